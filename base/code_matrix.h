@@ -1,0 +1,26 @@
+// The drawn codes: count codes of len characters each, stored as indices into
+// the alphabet they were drawn from. Two bytes per character keep a million
+// codes well below the size of the document they end up in.
+#ifndef CODEBOOK_BASE_CODE_MATRIX_H_
+#define CODEBOOK_BASE_CODE_MATRIX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// An ordered list of distinct Unicode code points (1 to 65535 of them).
+using Alphabet = std::vector<char32_t>;
+
+struct CodeMatrix {
+  Alphabet alphabet;
+  std::size_t count = 0;
+  std::size_t len = 0;
+  // Row-major: code i, position j is cells[i * len + j].
+  std::vector<std::uint16_t> cells;
+
+  char32_t at(std::size_t code, std::size_t pos) const {
+    return alphabet[cells[code * len + pos]];
+  }
+};
+
+#endif  // CODEBOOK_BASE_CODE_MATRIX_H_

@@ -1,0 +1,32 @@
+// Filling a Typst template: marker search, the two escapers and the filling
+// operations the driver calls in order (codes, alphabet, names). Documents
+// are byte strings of UTF-8 Typst source; every operation leaves its input
+// alone and returns a new document or an Error.
+#ifndef CODEBOOK_TYPST_TYPST_H_
+#define CODEBOOK_TYPST_TYPST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "code_matrix.h"
+#include "result.h"
+
+namespace typst {
+
+// Writes the column digit chosen by len, then the code list.
+Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes,
+                                std::uint64_t len);
+
+// Adds the alphabet line below the line of the alphabet marker.
+Result<std::string> InsertAlphabet(std::string_view doc,
+                                   const Alphabet& alphabet);
+
+// Turns the name definition into one per comma-separated name and points the
+// heading at all of them. Called only when names is not empty.
+Result<std::string> InsertName(std::string_view doc, std::string_view names);
+
+}  // namespace typst
+
+#endif  // CODEBOOK_TYPST_TYPST_H_
