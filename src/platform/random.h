@@ -1,0 +1,17 @@
+// The operating system's cryptographically secure random source.
+#ifndef CODEBOOK_PLATFORM_RANDOM_H_
+#define CODEBOOK_PLATFORM_RANDOM_H_
+
+#include <cstdint>
+
+#include "result.h"
+
+namespace platform {
+
+// Fills out[0] and out[1] with one request to the system source; no
+// buffering, so every call is a fresh request.
+Status secureRandom2(std::uint8_t out[2]);
+
+}  // namespace platform
+
+#endif  // CODEBOOK_PLATFORM_RANDOM_H_
