@@ -1,1 +1,57 @@
-// placeholder
+#include "alphabet.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "utf8.h"
+
+namespace {
+
+struct Preset {
+  std::string_view name;
+  std::string_view characters;
+};
+
+const Preset kPresets[] = {
+    {"en", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    {"ru", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+    {"num", "0123456789"},
+    {"spec", "!@#$%^&*()~-_=+[]{}|;:,.<>?"},
+};
+
+}  // namespace
+
+Result<Alphabet> assembleAlphabet(std::string_view alphabet,
+                                  std::string_view presets) {
+  std::string text;
+  if (!presets.empty()) {
+    // Items are matched exactly: no trimming, no case folding.
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = presets.find(',', start);
+      const std::string_view item = presets.substr(start, comma - start);
+      for (const Preset& preset : kPresets) {
+        if (item == preset.name) text += preset.characters;
+      }
+      if (comma == presets.npos) break;
+      start = comma + 1;
+    }
+  } else {
+    text = alphabet;
+  }
+  if (text.empty()) return Error{"алфавит не может быть пустым"};
+
+  Alphabet result;
+  std::unordered_set<char32_t> seen;
+  for (std::size_t pos = 0, size = 0; pos < text.size(); pos += size) {
+    const char32_t c = utf8::decodeAt(text, pos, &size);
+    if (seen.insert(c).second) {
+      if (result.size() == kMaxAlphabet) {
+        return Error{"алфавит слишком велик: больше " +
+                     std::to_string(kMaxAlphabet) + " различных символов"};
+      }
+      result.push_back(c);
+    }
+  }
+  return result;
+}

@@ -1,1 +1,51 @@
-// placeholder
+#include "draw.h"
+
+#include <new>
+#include <string>
+
+#include "platform/random.h"
+
+Status SystemRandom::read2(std::uint8_t out[2]) {
+  return platform::secureRandom2(out);
+}
+
+Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
+                             std::uint64_t len, RandomSource& random) {
+  const std::uint64_t perCode = len == 0 ? 1 : len;
+  if (count != 0 && perCode > kMaxCells / count) {
+    return Error{"слишком много символов: -count " + std::to_string(count) +
+                 " × -len " + std::to_string(len) + " больше предела в " +
+                 std::to_string(kMaxCells)};
+  }
+
+  if (alphabet.empty() || alphabet.size() > 65535) {
+    return Error{"алфавит должен содержать от 1 до 65535 символов"};
+  }
+
+  CodeMatrix matrix;
+  matrix.alphabet = alphabet;
+  matrix.count = static_cast<std::size_t>(count);
+  matrix.len = static_cast<std::size_t>(len);
+  const std::size_t cells = matrix.count * matrix.len;
+  try {
+    matrix.cells.reserve(cells);
+  } catch (const std::bad_alloc&) {
+    return Error{"не хватает памяти для " + std::to_string(cells) +
+                 " символов кодов"};
+  }
+
+  const auto n = static_cast<std::uint16_t>(alphabet.size());
+  // The largest multiple of n that fits in 16 bits: values at or above it
+  // would favour the first characters, so they are drawn again.
+  const auto limit = static_cast<std::uint16_t>(65535 - 65535 % n);
+  for (std::size_t i = 0; i < cells; ++i) {
+    std::uint16_t h;
+    do {
+      std::uint8_t bytes[2];
+      if (Status s = random.read2(bytes); !s) return s.error();
+      h = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    } while (h >= limit);
+    matrix.cells.push_back(static_cast<std::uint16_t>(h % n));
+  }
+  return matrix;
+}

@@ -1,0 +1,18 @@
+// Assembling the alphabet from the -alphabet text or the named presets.
+#ifndef CODEBOOK_ALPHABET_H_
+#define CODEBOOK_ALPHABET_H_
+
+#include <string_view>
+
+#include "code_matrix.h"
+#include "result.h"
+
+// The most characters one draw can choose between: draws are 16-bit.
+inline constexpr std::size_t kMaxAlphabet = 65535;
+
+// Presets, when given, replace the alphabet text entirely. Repeats are
+// dropped at their later places; the order is kept.
+Result<Alphabet> assembleAlphabet(std::string_view alphabet,
+                                  std::string_view presets);
+
+#endif  // CODEBOOK_ALPHABET_H_

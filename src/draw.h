@@ -1,0 +1,33 @@
+// Drawing the code matrix: every character chosen uniformly from the
+// alphabet with the system's secure random source, two bytes per request.
+#ifndef CODEBOOK_DRAW_H_
+#define CODEBOOK_DRAW_H_
+
+#include <cstdint>
+
+#include "code_matrix.h"
+#include "result.h"
+
+// Where draws come from; tests replace the system source with a script.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual Status read2(std::uint8_t out[2]) = 0;
+};
+
+class SystemRandom : public RandomSource {
+ public:
+  Status read2(std::uint8_t out[2]) override;
+};
+
+// The most characters (count × len, an empty code counting as one) a run may
+// ask for: beyond it neither the codes nor the document built from them can
+// be held, and the typesetter would never finish anyway.
+inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
+
+// Checks the size before any randomness is read. A failing source is
+// returned as its own error; the caller ends the run with it.
+Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
+                             std::uint64_t len, RandomSource& random);
+
+#endif  // CODEBOOK_DRAW_H_

@@ -1,0 +1,15 @@
+// Double-quoting of user text for option messages and the help listing, so
+// that control bytes and broken UTF-8 show up visibly instead of garbling the
+// terminal, while Cyrillic stays readable.
+#ifndef CODEBOOK_QUOTE_H_
+#define CODEBOOK_QUOTE_H_
+
+#include <string>
+#include <string_view>
+
+// Returns text in double quotes; '"' and '\' get a backslash, \a \b \f \n \r
+// \t \v their short escapes, other control bytes and bytes that are not valid
+// UTF-8 become \xNN, other unprintable characters \uNNNN or \UNNNNNNNN.
+std::string quote(std::string_view text);
+
+#endif  // CODEBOOK_QUOTE_H_
