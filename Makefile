@@ -1,0 +1,42 @@
+# The two everyday commands: `make run` and `make test`. Both set up what is
+# missing first, so a fresh checkout needs nothing else.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+# Prepends the bundled typesetter to PATH when no usable typst is installed.
+WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
+
+.PHONY: all build run test typst sanitize format clean
+
+all: build
+
+setup:
+	@tools/setup
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@$(WITH_TYPST) && $(BUILD)/codebook $(ARGS)
+
+test: build
+	@$(WITH_TYPST) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	$(MAKE) test BUILD=build-san BUILD_TYPE=Debug CMAKE_FLAGS=-DCODEBOOK_SANITIZE=ON
+
+typst:
+	@tools/setup
+	@dir=$$(tools/ensure-typst); \
+	if [ -n "$$dir" ]; then echo "typst: $$dir/typst (add $$dir to PATH)"; \
+	else echo "typst: $$(command -v typst) is recent enough"; fi
+
+format:
+	clang-format -i $$(git ls-files '*.cc' '*.h')
+
+clean:
+	rm -rf build build-san
