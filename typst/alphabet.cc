@@ -1,0 +1,48 @@
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "buffer.h"
+#include "code_matrix.h"
+#include "escaper.h"
+#include "fill.h"
+#include "result.h"
+#include "typst.h"
+#include "utf8.h"
+
+namespace typst {
+
+Result<std::string> InsertAlphabet(std::string_view doc,
+                                   const Alphabet& alphabet) {
+  return withoutThrowing([&]() -> Result<std::string> {
+    Result<std::size_t> p = parseStr(doc, kAlphabetMarker);
+    if (!p.ok()) return p.error();
+    std::size_t e = doc.find('\n', *p);
+    if (e == std::string_view::npos) {
+      return Error{"не удалось найти конец строки после '" +
+                   std::string(kAlphabetMarker) + "'"};
+    }
+
+    // Enough for single-byte characters; wider ones let the buffer grow.
+    BufferSize size(doc.size());
+    size.add(2, alphabet.size()).add(4);
+    if (!size.fits()) return Error{std::string(kTooLarge)};
+
+    std::string out;
+    out.reserve(size.bytes());
+    out.append(doc.substr(0, e + 1));
+    out.append("  ");
+    std::string encoded;
+    for (char32_t c : alphabet) {
+      encoded.clear();
+      utf8::append(encoded, c);
+      markupEscaper.appendTo(out, encoded);
+      out.push_back(' ');
+    }
+    out.push_back('\n');
+    out.append(doc.substr(e + 1));
+    return out;
+  });
+}
+
+}  // namespace typst

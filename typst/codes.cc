@@ -1,0 +1,103 @@
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "buffer.h"
+#include "code_matrix.h"
+#include "escaper.h"
+#include "fill.h"
+#include "result.h"
+#include "typst.h"
+#include "utf8.h"
+
+namespace typst {
+namespace {
+
+char columnDigit(std::uint64_t len) {
+  if (len <= 6) return '4';
+  if (len <= 12) return '3';
+  if (len <= 20) return '2';
+  return '1';
+}
+
+// The cells index the alphabet directly; a matrix that does not hold
+// count * len valid indices would make InsertCodes read out of bounds.
+bool consistent(const CodeMatrix& codes) {
+  std::size_t cells;
+  if (__builtin_mul_overflow(codes.count, codes.len, &cells) ||
+      cells != codes.cells.size()) {
+    return false;
+  }
+  for (std::uint16_t cell : codes.cells) {
+    if (cell >= codes.alphabet.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::string> columns(std::string_view doc, std::uint64_t len) {
+  Result<std::size_t> p = parseStr(doc, kColumnsMarker);
+  if (!p.ok()) return p.error();
+  if (*p == doc.size()) {
+    return Error{"не удалось найти заполнитель после '" +
+                 std::string(kColumnsMarker) + "'"};
+  }
+  std::string out;
+  out.reserve(doc.size());
+  out.append(doc.substr(0, *p));
+  out.push_back(columnDigit(len));
+  out.append(doc.substr(*p + 1));
+  return out;
+}
+
+Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes,
+                                std::uint64_t len) {
+  return withoutThrowing([&]() -> Result<std::string> {
+    if (!consistent(codes)) return Error{"матрица кодов повреждена"};
+    Result<std::string> d = columns(doc, len);
+    if (!d.ok()) return d;
+    std::string_view filled = *d;
+    Result<std::size_t> p = parseStr(filled, kCodesMarker);
+    if (!p.ok()) return p.error();
+    std::size_t q = filled.find(')', *p);
+    if (q == std::string_view::npos) {
+      return Error{"не удалось найти ')' после '" + std::string(kCodesMarker) +
+                   "'"};
+    }
+
+    // A code is mostly a few alphabet characters repeated, so each character
+    // is encoded and escaped once rather than once per cell.
+    std::vector<std::string> escaped(codes.alphabet.size());
+    std::string encoded;
+    for (std::size_t i = 0; i < codes.alphabet.size(); ++i) {
+      encoded.clear();
+      utf8::append(encoded, codes.alphabet[i]);
+      quoteEscaper.appendTo(escaped[i], encoded);
+    }
+
+    // Line feed, then ` "…",` per code.
+    BufferSize size(filled.size() - (q - *p));
+    size.add(1).add(4, codes.count);
+    for (std::uint16_t cell : codes.cells) size.add(escaped[cell].size());
+    if (!size.fits()) return Error{std::string(kTooLarge)};
+
+    std::string out;
+    out.reserve(size.bytes());
+    out.append(filled.substr(0, *p));
+    out.push_back('\n');
+    for (std::size_t code = 0; code < codes.count; ++code) {
+      out.append(" \"");
+      for (std::size_t pos = 0; pos < codes.len; ++pos) {
+        out.append(escaped[codes.cells[code * codes.len + pos]]);
+      }
+      out.append("\",");
+    }
+    out.append(filled.substr(q));
+    return out;
+  });
+}
+
+}  // namespace typst
