@@ -3,6 +3,7 @@
 #ifndef CODEBOOK_OUTPUT_H_
 #define CODEBOOK_OUTPUT_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,12 @@ struct OutputResult {
   std::optional<std::string> warning;
 };
 
+// Every failure is fatal to the run and carries the text to print.
 Result<OutputResult> produceOutput(const std::string& doc,
                                    const OutputOptions& options);
+
+// "exit status N", in hexadecimal from 65536 up, where a status is more
+// likely an error code of the system than a number the program chose.
+std::string exitStatusText(std::uint32_t status);
 
 #endif  // CODEBOOK_OUTPUT_H_

@@ -1,0 +1,57 @@
+// Finding a program on the executable search path and running it as a child
+// process, behind one small interface so that the logic never sees the
+// operating system's calls.
+#ifndef CODEBOOK_PLATFORM_SUBPROCESS_H_
+#define CODEBOOK_PLATFORM_SUBPROCESS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace platform {
+
+// Looks the bare name up along the given search path (entries in order, an
+// empty entry meaning the current directory). Only a regular file the user
+// may run counts. A match through the current directory or a relative entry
+// is refused unless it is the very file that the first absolute entry holding
+// the name gives, because a program planted in the working directory must
+// not run by accident. Errors read
+//   exec: "<name>": executable file not found in %PATH%
+//   exec: "<name>": cannot run executable found relative to current directory
+Result<std::string> findProgramOn(const std::string& name,
+                                  const std::string& searchPath);
+
+// The same along the PATH of the environment; no PATH finds nothing.
+Result<std::string> findProgram(const std::string& name);
+
+struct ChildRun {
+  std::string program;            // a path from findProgram
+  std::vector<std::string> args;  // argument zero first
+  // Fed to the child's standard input while it runs and then closed; without
+  // it the standard input is the null device. Standard output and standard
+  // error are always the program's own.
+  std::optional<std::string_view> input;
+};
+
+struct ChildEnd {
+  // Set when the child ended by itself; otherwise a signal stopped it.
+  std::optional<std::uint32_t> exitStatus;
+  // How a signal stopped it, e.g. "killed" or "segmentation fault".
+  std::string signal;
+  // A failure feeding the input other than the child closing it early,
+  // e.g. "write |typst: Input/output error".
+  std::optional<Error> inputError;
+};
+
+// Starts the child with the program's environment and working directory and
+// waits for it to end and for its input to be fed. Fails only when it cannot
+// start: "fork/exec <program>: <system message>".
+Result<ChildEnd> runChild(const ChildRun& run);
+
+}  // namespace platform
+
+#endif  // CODEBOOK_PLATFORM_SUBPROCESS_H_

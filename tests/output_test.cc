@@ -1,0 +1,334 @@
+#include "output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/subprocess.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::exists;
+using testutil::permissionBits;
+using testutil::readFile;
+
+const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
+const char kRelative[] =
+    "exec: \"typst\": cannot run executable found relative to current "
+    "directory";
+
+std::vector<std::string> splitNul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos;
+       start = end + 1) {
+    parts.push_back(text.substr(start, end - start));
+  }
+  return parts;
+}
+
+// Run through a link named typst, this test binary stands in for the
+// typesetter and records its whole argument list, argument zero included,
+// which a script never sees. It writes the PDF of "compile - PDF" and ends
+// before any test starts.
+[[maybe_unused]] const bool kRunAsTypesetter = [] {
+  const char* record = std::getenv("CODEBOOK_TEST_ARGV_RECORD");
+  if (record == nullptr) return false;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string cmdline{std::istreambuf_iterator<char>(in), {}};
+  std::ofstream(record, std::ios::binary) << cmdline;
+  const std::vector<std::string> args = splitNul(cmdline);
+  if (args.size() >= 4 && args[2] == "-") std::ofstream(args[3]) << "%PDF\n";
+  std::_Exit(0);
+}();
+
+std::string makeDir(const std::string& path) {
+  fs::create_directories(path);
+  return path;
+}
+
+// Bytes of every value, longer than a pipe holds, so that the writer must
+// wait for the child to read.
+std::string bigDocument() {
+  std::string doc(1 << 20, '\0');
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    doc[i] = static_cast<char>((i * 131 + i / 256) % 256);
+  }
+  return doc;
+}
+
+// Pieces of the typesetter stand-in. It always records its arguments first;
+// REC is replaced by the scratch directory.
+const char kReadInput[] = "cat > REC/stdin\n";
+const char kWritePdf[] =
+    "if [ \"$2\" = - ]; then pdf=$3; else pdf=${2%.typ}.pdf; fi\n"
+    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
+
+class OutputTest : public testing::Test {
+ protected:
+  // Writes an executable shell script named typst into dir.
+  void installFake(const std::string& body, const std::string& dir) const {
+    // The search path holds only the stand-in; its own tools come from the
+    // system's directories.
+    std::string script =
+        "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\0' \"$@\" > REC/args\n";
+    script += body;
+    for (std::size_t at; (at = script.find("REC")) != std::string::npos;) {
+      script.replace(at, 3, tmp_.path());
+    }
+    testutil::writeFile(dir + "/typst", script, 0755);
+  }
+  void installFake(const std::string& body) const { installFake(body, bin_); }
+
+  std::vector<std::string> recordedArgs() const {
+    return splitNul(readFile(tmp_ / "args"));
+  }
+  std::string recordedInput() const { return readFile(tmp_ / "stdin"); }
+
+  static Result<OutputResult> produce(const std::string& doc,
+                                      bool source = false,
+                                      const std::string& fontPath = "",
+                                      const std::string& base = "out") {
+    return produceOutput(doc, OutputOptions{base, source, fontPath});
+  }
+
+  testutil::TempDir tmp_;
+  const std::string bin_ = makeDir(tmp_ / "bin");
+  const std::string work_ = makeDir(tmp_ / "work");
+  testutil::ScopedCwd cwd_{work_};
+  testutil::ScopedEnv path_{"PATH", bin_};
+};
+
+TEST_F(OutputTest, ArgumentListsAndFiles) {
+  installFake(std::string(kReadInput) + kWritePdf);
+  const std::string doc = "#let codes = (\"АБВ\",)\n";
+  struct Case {
+    bool source;
+    std::string fontPath;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {false, "", {"compile", "-", "out.pdf"}},
+      {false,
+       "/my fonts",
+       {"compile", "-", "out.pdf", "--font-path", "/my fonts"}},
+      {true, "", {"compile", "out.typ"}},
+      {true, "fonts", {"compile", "out.typ", "--font-path", "fonts"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "source=" << c.source << " fontPath=" << c.fontPath);
+    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    const Result<OutputResult> result = produce(doc, c.source, c.fontPath);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result->pdfPath, "out.pdf");
+    EXPECT_FALSE(result->warning);
+    EXPECT_EQ(recordedArgs(), c.args);
+    EXPECT_EQ(permissionBits("out.pdf"), 0400u);
+    if (c.source) {
+      EXPECT_EQ(recordedInput(), "");
+      EXPECT_EQ(readFile("out.typ"), doc);
+      EXPECT_EQ(permissionBits("out.typ"), 0600u);
+    } else {
+      EXPECT_EQ(recordedInput(), doc);
+      EXPECT_FALSE(exists("out.typ"));
+    }
+  }
+}
+
+TEST_F(OutputTest, BigDocumentArrivesWhole) {
+  installFake(std::string(kReadInput) + kWritePdf);
+  const std::string doc = bigDocument();
+  const Result<OutputResult> result = produce(doc);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_TRUE(recordedInput() == doc);
+}
+
+TEST_F(OutputTest, ChildClosingItsInputEarlyIsNoFailure) {
+  installFake(std::string("exec 0<&-\n") + kWritePdf);
+  const Result<OutputResult> result = produce(bigDocument());
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result->pdfPath, "out.pdf");
+}
+
+TEST_F(OutputTest, FreePairReplacesNothing) {
+  installFake(std::string(kReadInput) + kWritePdf);
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> danglingLinks;
+    std::string pdf;
+  };
+  const Case cases[] = {
+      {{}, {}, "out.pdf"},
+      {{"out.pdf"}, {}, "out_1.pdf"},
+      {{"out.typ"}, {}, "out_1.pdf"},
+      {{"out.pdf", "out_1.pdf", "out_2.typ"}, {}, "out_3.pdf"},
+      {{}, {"out.typ"}, "out_1.pdf"},
+      {{}, {"out.pdf"}, "out_1.pdf"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pdf + " case " + std::to_string(n));
+    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    for (const std::string& f : c.files) testutil::writeFile(f, "earlier " + f);
+    for (const std::string& l : c.danglingLinks) fs::create_symlink("gone", l);
+
+    const Result<OutputResult> result = produce("doc");
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result->pdfPath, c.pdf);
+    for (const std::string& f : c.files) EXPECT_EQ(readFile(f), "earlier " + f);
+    EXPECT_FALSE(exists("gone"));
+  }
+}
+
+TEST_F(OutputTest, SourceIsNeverWrittenThroughALink) {
+  installFake(std::string(kReadInput) + kWritePdf);
+  fs::create_symlink("target", "out.typ");
+  const Result<OutputResult> result = produce("doc", true);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result->pdfPath, "out_1.pdf");
+  EXPECT_EQ(readFile("out_1.typ"), "doc");
+  EXPECT_FALSE(exists("target"));
+}
+
+TEST_F(OutputTest, SearchEndsWhenQueriesKeepFailing) {
+  installFake(std::string(kReadInput) + kWritePdf);
+  const std::string base(300, 'n');  // too long a name for any file system
+  const Result<OutputResult> result = produce("doc", false, "", base);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message,
+            "не удалось выбрать имя для результата: lstat " + base +
+                "_999.pdf: File name too long");
+  EXPECT_FALSE(exists(tmp_ / "args"));
+}
+
+TEST_F(OutputTest, TypesetterFailures) {
+  struct Case {
+    std::string body;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"exit 3\n", "exit status 3"},
+      {"exit 255\n", "exit status 255"},
+      {"kill -KILL $$\n", "signal: killed"},
+      {"kill -TERM $$\n", "signal: terminated"},
+      {std::string(kReadInput) + "exit 0\n",
+       "typst завершился успешно, но файл out.pdf не создан"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    installFake(c.body);
+    const Result<OutputResult> result = produce(bigDocument());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, c.error);
+  }
+}
+
+TEST_F(OutputTest, ReadOnlyFailureIsOnlyAWarning) {
+  // A dangling link at the PDF path exists, yet cannot be made read-only.
+  installFake(std::string(kReadInput) + "pdf=$3\nln -s nowhere \"$pdf\"\n");
+  const Result<OutputResult> result = produce("doc");
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result->pdfPath, "out.pdf");
+  EXPECT_EQ(result->warning, "chmod out.pdf: No such file or directory");
+}
+
+TEST_F(OutputTest, MissingTypesetterKeepsTheSource) {
+  const std::optional<std::string> paths[] = {std::nullopt, "", bin_};
+  int n = 0;
+  for (const std::optional<std::string>& path : paths) {
+    SCOPED_TRACE(path.value_or("(unset)"));
+    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    testutil::ScopedEnv env("PATH", path);
+    const Result<OutputResult> result = produce("doc", true);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, kNotFound);
+    EXPECT_EQ(readFile("out.typ"), "doc");
+  }
+}
+
+TEST_F(OutputTest, TypesetterThatCannotStart) {
+  testutil::writeFile(bin_ + "/typst", "not a program\n", 0755);
+  const Result<OutputResult> result = produce("doc");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message,
+            "fork/exec " + bin_ + "/typst: Exec format error");
+}
+
+TEST_F(OutputTest, ArgumentZeroIsTheBareName) {
+  fs::create_symlink(fs::read_symlink("/proc/self/exe"), bin_ + "/typst");
+  testutil::ScopedEnv record("CODEBOOK_TEST_ARGV_RECORD", tmp_ / "argv");
+  const Result<OutputResult> result = produce("doc", false, "f");
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(splitNul(readFile(tmp_ / "argv")),
+            (std::vector<std::string>{"typst", "compile", "-", "out.pdf",
+                                      "--font-path", "f"}));
+}
+
+TEST_F(OutputTest, FindingTheTypesetter) {
+  const std::string rel = makeDir(work_ + "/rel");
+  const std::string other = makeDir(tmp_ / "other");
+  const std::string linked = makeDir(tmp_ / "linked");
+  const std::string empty = makeDir(tmp_ / "empty");
+  const std::string dirOnly = makeDir(tmp_ / "dironly");
+  const std::string plain = makeDir(tmp_ / "plain");
+  installFake("", rel);
+  installFake("", work_);
+  installFake("", other);
+  fs::create_symlink(rel + "/typst", linked + "/typst");
+  makeDir(dirOnly + "/typst");
+  testutil::writeFile(plain + "/typst", "#!/bin/sh\n", 0644);
+
+  struct Case {
+    std::string searchPath;
+    std::string found;  // or the error
+  };
+  const Case cases[] = {
+      {"", kNotFound},
+      {empty, kNotFound},
+      {dirOnly + ":" + plain, kNotFound},
+      {dirOnly + ":" + plain + ":" + other, other + "/typst"},
+      {other + ":rel", other + "/typst"},
+      {"rel", kRelative},
+      {":" + other, kRelative},  // the empty entry is the current directory
+      {empty + "::" + empty, kRelative},
+      {"rel:" + other, kRelative},
+      // The same file through an absolute entry may run.
+      {"rel:" + rel, rel + "/typst"},
+      {"rel:" + empty + ":" + rel + "/", rel + "/typst"},
+      {"rel:" + linked, linked + "/typst"},
+      // Only the first absolute match counts.
+      {"rel:" + other + ":" + rel, kRelative},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.searchPath);
+    const Result<std::string> found =
+        platform::findProgramOn("typst", c.searchPath);
+    EXPECT_EQ(found.ok() ? found.value() : found.error().message, c.found);
+  }
+}
+
+TEST(ExitStatusText, DecimalThenHexadecimal) {
+  const std::pair<std::uint32_t, std::string> cases[] = {
+      {1, "exit status 1"},
+      {255, "exit status 255"},
+      {65535, "exit status 65535"},
+      {65536, "exit status 0x10000"},
+      {0xc0000005, "exit status 0xc0000005"},
+      {0xffffffff, "exit status 0xffffffff"},
+  };
+  for (const auto& [status, text] : cases)
+    EXPECT_EQ(exitStatusText(status), text);
+}
+
+}  // namespace
