@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Prepends the bundled typesetter to PATH when no usable typst is installed.
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
-.PHONY: all build run test typst sanitize format clean
+.PHONY: all setup build run test typst sanitize fuzz format clean
 
 all: build
 
@@ -39,4 +39,17 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-san
+	rm -rf build build-san build-fuzz
+
+# Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEBOOK_FUZZ=ON -DCODEBOOK_TESTS=OFF
+	cmake --build build-fuzz -j$(JOBS) --target fuzz_options fuzz_unsigned fuzz_alphabet fuzz_fill
+	@for t in options unsigned alphabet fill; do \
+	  mkdir -p build-fuzz/corpus/$$t && \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS)s" && \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log \
+	  || { tail -n 40 build-fuzz/fuzz_$$t.log; exit 1; }; \
+	done

@@ -1,0 +1,94 @@
+// Arbitrary templates, codes, alphabets and names through the three filling
+// steps. Besides not crashing, each successful step must have written exactly
+// what it promises and kept the template's text in front of the markers.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "escaper.h"
+#include "fill.h"
+#include "typst.h"
+#include "utf8.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::string codeList(const CodeMatrix& m) {
+  std::string list = "\n";
+  for (std::size_t i = 0; i < m.count; ++i) {
+    std::string code;
+    for (std::size_t j = 0; j < m.len; ++j) utf8::append(code, m.at(i, j));
+    list += " \"" + typst::quoteEscaper.escape(code) + "\",";
+  }
+  return list;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  CodeMatrix m;
+  m.count = in.ConsumeIntegralInRange<std::size_t>(0, 16);
+  m.len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+  const std::u32string letters =
+      utf8::decode(in.ConsumeRandomLengthString(64));
+  for (char32_t c : letters) {
+    bool seen = false;
+    for (char32_t a : m.alphabet) seen = seen || a == c;
+    if (!seen) m.alphabet.push_back(c);
+  }
+  if (m.alphabet.empty()) m.alphabet.push_back(U'А');
+  for (std::size_t i = 0; i < m.count * m.len; ++i) {
+    m.cells.push_back(in.ConsumeIntegralInRange<std::uint16_t>(
+        0, static_cast<std::uint16_t>(m.alphabet.size() - 1)));
+  }
+  const std::string names = in.ConsumeRandomLengthString(64);
+  const std::string tmpl = in.ConsumeRemainingBytesAsString();
+
+  Result<std::string> codes = typst::InsertCodes(tmpl, m, m.len);
+  if (!codes) return 0;
+  const std::string& doc1 = *codes;
+  const std::size_t columnsAt = tmpl.find(typst::kColumnsMarker);
+  check(columnsAt != std::string::npos);
+  // Everything up to the first of the two filled places stays as it was.
+  const std::size_t kept =
+      std::min(columnsAt + typst::kColumnsMarker.size(),
+               tmpl.find(typst::kCodesMarker) + typst::kCodesMarker.size());
+  check(doc1.compare(0, kept, tmpl, 0, kept) == 0);
+  check(doc1.find(std::string(typst::kCodesMarker) + codeList(m) + ")") !=
+        std::string::npos);
+
+  Result<std::string> alpha = typst::InsertAlphabet(doc1, m.alphabet);
+  if (!alpha) return 0;
+  std::string line = " ";
+  for (char32_t c : m.alphabet) {
+    std::string s;
+    utf8::append(s, c);
+    line += " " + typst::markupEscaper.escape(s);
+  }
+  line += " \n";
+  // "  a b " written as " " + " a" + " b" + " \n" keeps one builder simple.
+  const std::size_t lineAt = doc1.find('\n', doc1.find(typst::kAlphabetMarker));
+  check(alpha->size() == doc1.size() + line.size());
+  check(alpha->compare(0, lineAt + 1, doc1, 0, lineAt + 1) == 0);
+  check(alpha->compare(lineAt + 1, line.size(), line) == 0);
+
+  if (names.empty()) return 0;
+  Result<std::string> named = typst::InsertName(*alpha, names);
+  if (!named) return 0;
+  const std::size_t nameAt = alpha->find(typst::kNameMarker);
+  check(named->compare(0, nameAt, *alpha, 0, nameAt) == 0);
+  const std::string first = names.substr(0, names.find(','));
+  check(named->find(std::string(typst::kNameMarker) + "1 = \"" +
+                    typst::quoteEscaper.escape(first) + "\"\n") == nameAt);
+  return 0;
+}
