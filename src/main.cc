@@ -1,7 +1,5 @@
 // The driver: parses the options, runs every stage once in order and turns
 // the first failure into the program's exit.
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,18 +9,14 @@
 #include "draw.h"
 #include "options.h"
 #include "output.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "typst.h"
 
 namespace {
 
-void write(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
 [[noreturn]] void fatal(const Error& error) {
-  write(stderr, error.message + "\n");
+  platform::writeStderr(error.message + "\n");
   std::exit(1);
 }
 
@@ -35,25 +29,20 @@ T orFatal(Result<T> result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string argv0 = argc > 0 ? argv[0] : "codebook";
-  const ParsedArgs parsed = parseArgs(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  platform::prepareProcess();
+  const std::string argv0 = platform::programName(argc, argv);
+  const ParsedArgs parsed = parseArgs(platform::arguments(argc, argv));
   switch (parsed.outcome) {
     case ParsedArgs::Outcome::kHelp:
-      write(stderr, helpListing(argv0));
+      platform::writeStderr(helpListing(argv0));
       return 0;
     case ParsedArgs::Outcome::kError:
-      write(stderr, parsed.error + "\n" + helpListing(argv0));
+      platform::writeStderr(parsed.error + "\n" + helpListing(argv0));
       return 2;
     case ParsedArgs::Outcome::kRun:
       break;
   }
   const Options& options = parsed.options;
-
-  // A typesetter that stops reading must not kill us mid-write, and a full
-  // file-size limit must surface as a write error rather than a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
 
   const Alphabet alphabet =
       orFatal(assembleAlphabet(options.alphabet, options.alphabetPreset));
@@ -71,7 +60,7 @@ int main(int argc, char** argv) {
 
   const OutputResult out = orFatal(produceOutput(
       doc, OutputOptions{options.output, options.source, options.fontPath}));
-  if (out.warning) write(stderr, *out.warning + "\n");
-  write(stdout, "Файл сохранен под именем " + out.pdfPath + "\n");
+  if (out.warning) platform::writeStderr(*out.warning + "\n");
+  platform::writeStdout("Файл сохранен под именем " + out.pdfPath + "\n");
   return 0;
 }

@@ -1,0 +1,26 @@
+// The process's own edges: its arguments as UTF-8, its standard output and
+// standard error, and the signal set-up the run relies on.
+#ifndef CODEBOOK_PLATFORM_CONSOLE_H_
+#define CODEBOOK_PLATFORM_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Called once at start. A typesetter that stops reading must not kill us
+// mid-write, and an exhausted file-size limit must surface as a write error.
+void prepareProcess();
+
+// The arguments after argument zero, and argument zero itself, as UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
+std::string programName(int argc, char** argv);
+
+// Writes UTF-8 text whole and flushes it.
+void writeStdout(std::string_view text);
+void writeStderr(std::string_view text);
+
+}  // namespace platform
+
+#endif  // CODEBOOK_PLATFORM_CONSOLE_H_
