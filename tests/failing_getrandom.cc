@@ -1,0 +1,11 @@
+// Preloaded into the program to stand for a broken random source: every
+// request fails the way a faulty device would.
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+
+extern "C" ssize_t getrandom(void*, std::size_t, unsigned int) {
+  errno = EIO;
+  return -1;
+}

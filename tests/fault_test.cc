@@ -1,0 +1,117 @@
+// Faults injected into real runs of the program: a broken random source, a
+// file-size limit while the source is written, a slow typesetter, and two
+// runs racing for the same output names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const char kTemplate[] =
+    "/* columns */ #columns(1)\n"
+    "/* codes */ #let codes = ()\n"
+    "/* alphabet */\n"
+    "#codes.join()\n";
+
+class FaultTest : public testing::Test {
+ protected:
+  FaultTest() {
+    testutil::writeFile(dir_ / "t.typ", kTemplate);
+    testutil::writeFile(dir_ / "typst",
+                        "#!/bin/sh\nPATH=/usr/bin:/bin\n" + fake_, 0755);
+  }
+
+  // The stand-in typesetter: source mode copies the source into the PDF,
+  // the default mode stores what arrived on its input.
+  void setFake(const std::string& body) {
+    testutil::writeFile(dir_ / "typst",
+                        "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, 0755);
+  }
+
+  testutil::ProcessResult run(std::vector<std::string> args,
+                              std::vector<std::string> env = {}) const {
+    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
+    env.push_back("PATH=" + dir_.path());
+    return testutil::runProcess(args, dir_.path(), env);
+  }
+
+  testutil::TempDir dir_;
+  std::string fake_ =
+      "if [ \"$2\" = - ]; then cat > got.typ; pdf=$3;\n"
+      "else pdf=${2%.typ}.pdf; cat \"$2\" > got.typ; fi\n"
+      "cp got.typ \"$pdf\"\n";
+};
+
+TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
+  // The template named does not exist: had it been read, the error would
+  // say so instead.
+  const auto r = run({"-doc", "absent.typ", "-count", "3"},
+                     {"LD_PRELOAD=" FAILING_GETRANDOM,
+                      "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "getrandom: Input/output error\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
+  EXPECT_FALSE(testutil::exists(dir_ / "got.typ"));
+}
+
+TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
+  const auto r = testutil::runProcess(
+      {"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN, "-doc", "t.typ",
+       "-count", "1000", "-source"},
+      dir_.path(), std::vector<std::string>{"PATH=" + dir_.path()});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "write out.typ: File too large\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(testutil::exists(dir_ / "got.typ"));
+}
+
+TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
+  // The pipe fills long before the child starts reading.
+  setFake("sleep 1\n" + fake_);
+  const auto r = run({"-count", "20000", "-len", "8", "-source=false"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string got = testutil::readFile(dir_ / "got.typ");
+  std::size_t codes = 0;
+  for (std::size_t at = 0; (at = got.find("\",", at)) != got.npos; ++at) {
+    ++codes;
+  }
+  EXPECT_EQ(codes, 20000u);
+  EXPECT_NE(got.find("#codes.join()\n"), got.npos);
+}
+
+TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
+  testutil::ProcessResult a, b;
+  std::thread ta([&] { a = run({"-source", "-count", "2000"}); });
+  std::thread tb([&] { b = run({"-source", "-count", "2000"}); });
+  ta.join();
+  tb.join();
+  int succeeded = 0;
+  for (const auto* r : {&a, &b}) {
+    if (r->exitStatus == 0) {
+      ++succeeded;
+    } else {
+      // Lost the race for a name the other run had just created.
+      EXPECT_EQ(r->exitStatus, 1);
+      EXPECT_EQ(r->err.rfind("open out", 0), 0u) << r->err;
+    }
+  }
+  EXPECT_GE(succeeded, 1);
+  // Every source is one whole document, the one its PDF was made from.
+  for (const char* base : {"out", "out_1"}) {
+    const std::string typ = dir_ / (std::string(base) + ".typ");
+    if (!testutil::exists(typ)) continue;
+    const std::string source = testutil::readFile(typ);
+    EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
+    const std::string pdf = dir_ / (std::string(base) + ".pdf");
+    if (testutil::exists(pdf)) {
+      EXPECT_EQ(testutil::readFile(pdf), source);
+    }
+  }
+}
+
+}  // namespace
