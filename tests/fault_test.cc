@@ -41,9 +41,8 @@ class FaultTest : public testing::Test {
 
   testutil::TempDir dir_;
   std::string fake_ =
-      "if [ \"$2\" = - ]; then cat > got.typ; pdf=$3;\n"
-      "else pdf=${2%.typ}.pdf; cat \"$2\" > got.typ; fi\n"
-      "cp got.typ \"$pdf\"\n";
+      "if [ \"$2\" = - ]; then cat > got.typ; cp got.typ \"$3\";\n"
+      "else cp \"$2\" \"${2%.typ}.pdf\"; fi\n";
 };
 
 TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
@@ -67,7 +66,7 @@ TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "write out.typ: File too large\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(testutil::exists(dir_ / "got.typ"));
+  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
 }
 
 TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
