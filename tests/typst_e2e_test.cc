@@ -1,0 +1,104 @@
+// Whole runs with the real typesetter and the default template: the PDF must
+// be an A7 booklet that carries the drawn codes and the names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string entries = path;
+  for (std::size_t start = 0; start <= entries.size();) {
+    std::size_t end = entries.find(':', start);
+    if (end == std::string::npos) end = entries.size();
+    const fs::path candidate =
+        fs::path(entries.substr(start, end - start)) / program;
+    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+class TypstRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"typst", "pdfinfo", "pdftotext"}) {
+      if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+    }
+    fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
+                  fs::path(dir_.path()) / "dravelinA7.typ");
+  }
+
+  testutil::ProcessResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), CODEBOOK_BIN);
+    return testutil::runProcess(args, dir_.path());
+  }
+
+  std::string tool(const std::vector<std::string>& argv) const {
+    const std::string program = "/usr/bin/" + argv[0];
+    std::vector<std::string> full = argv;
+    full[0] = program;
+    return testutil::runProcess(full, dir_.path()).out;
+  }
+
+  testutil::TempDir dir_;
+};
+
+TEST_F(TypstRun, DefaultRunMakesAReadOnlyA7Booklet) {
+  const auto first = run({});
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(first.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
+  EXPECT_FALSE(testutil::exists(dir_ / "out.typ"));
+
+  const std::string info = tool({"pdfinfo", "out.pdf"});
+  EXPECT_NE(info.find("209.76"), std::string::npos) << info;
+  EXPECT_NE(info.find("297.6"), std::string::npos) << info;
+  const std::string text = tool({"pdftotext", "out.pdf", "-"});
+  EXPECT_NE(text.find("Книга кодов"), std::string::npos);
+  EXPECT_NE(text.find("100."), std::string::npos);
+
+  const auto second = run({});
+  ASSERT_EQ(second.exitStatus, 0) << second.err;
+  EXPECT_EQ(second.out, "Файл сохранен под именем out_1.pdf\n");
+}
+
+TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
+  const auto r = run({"-len", "6", "-count", "40", "-alphabet-preset", "ru,num",
+                      "-name", "Аня,Борис", "-source"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(testutil::permissionBits(dir_ / "out.typ"), 0600u);
+
+  const std::string source = testutil::readFile(dir_ / "out.typ");
+  EXPECT_NE(source.find("/* columns */ #columns(4"), std::string::npos);
+  const std::string text = tool({"pdftotext", "out.pdf", "-"});
+  EXPECT_NE(text.find("Аня"), std::string::npos) << text;
+  EXPECT_NE(text.find("Борис"), std::string::npos) << text;
+
+  // The code list is the one line after its marker.
+  const std::size_t from = source.find("#let codes = (\n");
+  ASSERT_NE(from, std::string::npos);
+  const std::string list =
+      source.substr(from, source.find('\n', from + 15) - from);
+  const std::regex code(" \"([^\"]+)\",");
+  int codes = 0;
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), code);
+       it != std::sregex_iterator(); ++it) {
+    ++codes;
+    EXPECT_NE(text.find((*it)[1].str()), std::string::npos) << (*it)[1];
+  }
+  EXPECT_EQ(codes, 40);
+}
+
+}  // namespace
