@@ -23,23 +23,27 @@ Result<std::string> InsertAlphabet(std::string_view doc,
                    std::string(kAlphabetMarker) + "'"};
     }
 
-    // Enough for single-byte characters; wider ones let the buffer grow.
+    // The line is built first so that the document is reserved exactly: a
+    // guess that fell short (any multi-byte letter) would make the string
+    // grow mid-copy into a buffer twice the document's size.
+    std::string line = "  ";
+    std::string encoded;
+    for (char32_t c : alphabet) {
+      encoded.clear();
+      utf8::append(encoded, c);
+      markupEscaper.appendTo(line, encoded);
+      line.push_back(' ');
+    }
+    line.push_back('\n');
+
     BufferSize size(doc.size());
-    size.add(2, alphabet.size()).add(4);
+    size.add(line.size());
     if (!size.fits()) return Error{std::string(kTooLarge)};
 
     std::string out;
     out.reserve(size.bytes());
     out.append(doc.substr(0, e + 1));
-    out.append("  ");
-    std::string encoded;
-    for (char32_t c : alphabet) {
-      encoded.clear();
-      utf8::append(encoded, c);
-      markupEscaper.appendTo(out, encoded);
-      out.push_back(' ');
-    }
-    out.push_back('\n');
+    out.append(line);
     out.append(doc.substr(e + 1));
     return out;
   });
