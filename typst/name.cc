@@ -48,28 +48,34 @@ Result<std::string> InsertName(std::string_view doc, std::string_view names) {
                    std::string(kHeadingName) + "'"};
     }
 
-    // Names with quotes or ten and more names may let the buffer grow.
+    // Both inserted texts are built first so that the whole document is
+    // reserved at once: a guess that fell short (quotes in a name, ten and
+    // more names) would make the string grow mid-copy into a buffer twice
+    // the document's size.
+    std::string definitions;
+    std::string reference;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i > 0) definitions.append("#let name");
+      definitions.append(std::to_string(i + 1));
+      definitions.append(" = \"");
+      quoteEscaper.appendTo(definitions, parts[i]);
+      definitions.append("\"\n");
+      if (i > 0) reference.append("\\-");
+      reference.append("#name");
+      reference.append(std::to_string(i + 1));
+    }
+
     BufferSize size(doc.size());
-    size.add(names.size()).add(25, parts.size()).add(4);
+    size.add(definitions.size()).add(reference.size());
     if (!size.fits()) return Error{std::string(kTooLarge)};
 
     std::string out;
     out.reserve(size.bytes());
     out.append(doc.substr(0, *a));  // ends with "#let name"
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) out.append("#let name");
-      out.append(std::to_string(i + 1));
-      out.append(" = \"");
-      quoteEscaper.appendTo(out, parts[i]);
-      out.append("\"\n");
-    }
+    out.append(definitions);
     out.append(doc.substr(*a + kNameDefinitionBytes,
                           r + 1 - (*a + kNameDefinitionBytes)));
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) out.append("\\-");
-      out.append("#name");
-      out.append(std::to_string(i + 1));
-    }
+    out.append(reference);
     out.append(doc.substr(r + kHeadingName.size()));
     return out;
   });
