@@ -1,0 +1,96 @@
+// The process's own edges on Windows: arguments read as UTF-16 and handed on
+// as UTF-8, and output that a console shows as the text it is.
+#include <windows.h>
+// shellapi.h needs the types of windows.h first.
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/win32.h"
+
+namespace platform {
+namespace {
+
+// The narrow argv the C runtime builds is in the ANSI code page, which
+// cannot hold every name; the wide command line can.
+std::vector<std::string> wideArguments() {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return {};
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(win32::narrow(wide[i]));
+  ::LocalFree(wide);
+  return out;
+}
+
+void writeConsole(HANDLE handle, std::string_view text) {
+  const std::wstring wide = win32::widen(text);
+  std::wstring_view left = wide;
+  while (!left.empty()) {
+    std::size_t chunk = std::min<std::size_t>(left.size(), 8192);
+    // A surrogate pair stays in one call.
+    if (chunk < left.size() && chunk > 1 && left[chunk - 1] >= 0xD800 &&
+        left[chunk - 1] <= 0xDBFF) {
+      --chunk;
+    }
+    DWORD written = 0;
+    if (!::WriteConsoleW(handle, left.data(), static_cast<DWORD>(chunk),
+                         &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    left.remove_prefix(written);
+  }
+}
+
+void writeBytes(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
+    DWORD written = 0;
+    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+// A console takes UTF-16, so Cyrillic shows whatever its code page is;
+// anything else (a file, a pipe) gets the UTF-8 bytes unchanged.
+void writeTo(DWORD which, std::string_view text) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) {
+    writeConsole(handle, text);
+  } else {
+    writeBytes(handle, text);
+  }
+}
+
+}  // namespace
+
+void prepareProcess() {
+  // A query of a drive without a medium must fail, not wait for a click.
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
+}
+
+std::vector<std::string> arguments(int, char**) {
+  std::vector<std::string> all = wideArguments();
+  if (all.empty()) return {};
+  all.erase(all.begin());
+  return all;
+}
+
+std::string programName(int, char**) {
+  std::vector<std::string> all = wideArguments();
+  return all.empty() ? "codebook" : all.front();
+}
+
+void writeStdout(std::string_view text) { writeTo(STD_OUTPUT_HANDLE, text); }
+void writeStderr(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }
+
+}  // namespace platform

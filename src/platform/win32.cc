@@ -1,0 +1,189 @@
+// Text conversion, system messages and command-line quoting for the Windows
+// halves of the platform layer.
+#include "platform/win32.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace platform::win32 {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  // Converted in pieces that fit an int; a piece ends before a byte that
+  // continues a sequence, so no character is split.
+  std::wstring out;
+  while (!utf8.empty()) {
+    std::size_t take = std::min<std::size_t>(utf8.size(), INT_MAX / 2);
+    while (take < utf8.size() && take > 0 &&
+           (static_cast<unsigned char>(utf8[take]) & 0xC0) == 0x80) {
+      --take;
+    }
+    const int inLen = static_cast<int>(take);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLen, nullptr, 0);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLen, out.data() + at, n);
+    utf8.remove_prefix(take);
+  }
+  return out;
+}
+
+std::string narrow(std::wstring_view utf16) {
+  std::string out;
+  while (!utf16.empty()) {
+    std::size_t take = std::min<std::size_t>(utf16.size(), INT_MAX / 4);
+    // Keep a surrogate pair together.
+    if (take < utf16.size() && take > 1 && utf16[take - 1] >= 0xD800 &&
+        utf16[take - 1] <= 0xDBFF) {
+      --take;
+    }
+    const int inLen = static_cast<int>(take);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inLen,
+                                        nullptr, 0, nullptr, nullptr);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inLen, out.data() + at, n,
+                          nullptr, nullptr);
+    utf16.remove_prefix(take);
+  }
+  return out;
+}
+
+std::string systemMessage(unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (n == 0 || buffer == nullptr) {
+    return "Windows error " + std::to_string(code);
+  }
+  std::wstring_view text(buffer, n);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
+                           text.back() == L' ')) {
+    text.remove_suffix(1);
+  }
+  std::string out = narrow(text);
+  ::LocalFree(buffer);
+  return out;
+}
+
+namespace {
+
+// The C runtime's rule: backslashes are literal unless a double quote
+// follows them; then each pair stands for one backslash and an odd one
+// escapes the quote.
+void appendQuoted(std::wstring& line, std::wstring_view arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      line.append(2 * backslashes + 1, L'\\');
+    } else {
+      line.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, L'\\');  // before the closing quote
+  line += L'"';
+}
+
+bool needsQuotesForCmd(std::wstring_view arg) {
+  if (arg.empty() || arg.back() == L'\\') return true;
+  // Anything but letters, digits and a few harmless signs is quoted; inside
+  // quotes cmd.exe leaves & | < > ^ ( ) , ; = and spaces alone.
+  constexpr std::wstring_view kPlain = L"#$*+-./:?@\\_";
+  for (const wchar_t c : arg) {
+    const bool alnum = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                       (c >= L'0' && c <= L'9');
+    if (!alnum && kPlain.find(c) == std::wstring_view::npos) return true;
+  }
+  return false;
+}
+
+// What cmd.exe changes even between double quotes: a quote ends the quoting,
+// % expands variables, ! expands them too where a script turned delayed
+// expansion on, and line ends cut the command.
+bool cmdCannotCarry(wchar_t c) {
+  return c == L'"' || c == L'%' || c == L'!' || c < 0x20 || c == 0x7F;
+}
+
+}  // namespace
+
+std::wstring commandLine(const std::vector<std::wstring>& args) {
+  std::wstring line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i == 0) {
+      const bool plain = !args[0].empty() &&
+                         args[0].find_first_of(L" \t") == std::wstring::npos;
+      line += plain ? args[0] : L"\"" + args[0] + L"\"";
+      continue;
+    }
+    line += L' ';
+    appendQuoted(line, args[i]);
+  }
+  return line;
+}
+
+bool isBatchFile(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext(path.substr(dot));
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext == ".bat" || ext == ".cmd";
+}
+
+Result<std::wstring> batchCommandLine(std::wstring_view script,
+                                      const std::vector<std::wstring>& args) {
+  const auto refuse = [](std::wstring_view what) {
+    return Error{"cmd.exe не может передать " + narrow(what) +
+                 " без искажений: символы \", %, ! и управляющие символы в "
+                 "аргументах пакетного файла (.bat, .cmd) не допускаются"};
+  };
+  if (script.find_first_of(L"\"%") != std::wstring_view::npos) {
+    return refuse(L"путь \"" + std::wstring(script) + L"\"");
+  }
+  // /d skips AutoRun commands, /e:on and /v:off fix the parsing whatever the
+  // registry says, and /s keeps everything between the outer quotes as is.
+  std::wstring line = L"cmd.exe /d /e:on /v:off /s /c \"\"";
+  line += script;
+  line += L'"';
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::wstring& arg = args[i];
+    for (const wchar_t c : arg) {
+      if (cmdCannotCarry(c)) return refuse(L"аргумент \"" + arg + L"\"");
+    }
+    line += L' ';
+    if (!needsQuotesForCmd(arg)) {
+      line += arg;
+      continue;
+    }
+    // No quote inside, so only trailing backslashes need doubling for the
+    // C runtime of whatever program the script hands %* on to.
+    line += L'"';
+    line += arg;
+    std::size_t trailing = 0;
+    while (trailing < arg.size() && arg[arg.size() - 1 - trailing] == L'\\') {
+      ++trailing;
+    }
+    line.append(trailing, L'\\');
+    line += L'"';
+  }
+  line += L'"';
+  return line;
+}
+
+}  // namespace platform::win32
