@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Prepends the bundled typesetter to PATH when no usable typst is installed.
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
-.PHONY: all setup build run test typst sanitize fuzz format clean
+.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test
 
 all: build
 
@@ -39,7 +39,7 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-san build-fuzz
+	rm -rf build build-san build-fuzz build-win
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 FUZZ_SECONDS ?= 60
@@ -53,3 +53,11 @@ fuzz: setup
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log \
 	  || { tail -n 40 build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done
+
+# The native Windows build (MinGW-w64) and its tests under Wine.
+WIN_BUILD ?= build-win
+windows:
+	@tools/windows build $(WIN_BUILD)
+
+windows-test: windows
+	@tools/windows test $(WIN_BUILD)
