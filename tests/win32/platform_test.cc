@@ -1,0 +1,249 @@
+// The Windows platform layer on its own: text conversion, command-line
+// quoting, file queries and creation, the read-only attribute, the
+// typesetter lookup and the random source.
+#include <gtest/gtest.h>
+#include <windows.h>
+// shellapi.h needs the types of windows.h first.
+#include <shellapi.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/subprocess.h"
+#include "platform/win32.h"
+#include "test_util.h"
+
+namespace {
+
+using platform::PathState;
+using platform::win32::narrow;
+using platform::win32::widen;
+
+const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
+const char kRelative[] =
+    "exec: \"typst\": cannot run executable found relative to current "
+    "directory";
+
+std::vector<std::wstring> splitAgain(const std::wstring& line) {
+  int count = 0;
+  wchar_t** parts = CommandLineToArgvW(line.c_str(), &count);
+  std::vector<std::wstring> out(parts, parts + count);
+  LocalFree(parts);
+  return out;
+}
+
+TEST(Win32Text, RoundTripsThroughUtf16) {
+  const std::string text = "Файл \xF0\x9F\x98\x80 out.pdf";
+  EXPECT_EQ(narrow(widen(text)), text);
+  EXPECT_EQ(widen("Ж"), L"\u0416");
+  EXPECT_EQ(narrow(widen("a\xFF")), "a\xEF\xBF\xBD");  // invalid → U+FFFD
+}
+
+TEST(Win32CommandLine, EveryArgumentComesBackWhole) {
+  const std::vector<std::wstring> tricky = {
+      L"compile",
+      L"-",
+      L"out.pdf",
+      L"",
+      L"my fonts",
+      L"C:\\my fonts\\",
+      L"C:\\fonts\\\\",
+      L"a\"b",
+      L"\"",
+      L"\\\"",
+      L"\\\\\"\\",
+      L"tab\there",
+      L"new\nline",
+      L"шрифты «Мои»",
+      L"a b\\",
+      L"\\\\server\\share dir\\x",
+      L"%PATH% & | < > ^",
+      L"  ",
+  };
+  std::vector<std::wstring> args = {L"typst"};
+  args.insert(args.end(), tricky.begin(), tricky.end());
+  EXPECT_EQ(splitAgain(platform::win32::commandLine(args)), args);
+  for (const std::wstring& arg : tricky) {
+    SCOPED_TRACE(narrow(arg));
+    EXPECT_EQ(splitAgain(platform::win32::commandLine({L"typst", arg})),
+              (std::vector<std::wstring>{L"typst", arg}));
+  }
+  EXPECT_EQ(platform::win32::commandLine({L"typst", L"compile", L"a b", L""}),
+            L"typst compile \"a b\" \"\"");
+}
+
+TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
+  using platform::win32::batchCommandLine;
+  const Result<std::wstring> line = batchCommandLine(
+      L"C:\\bin dir\\typst.cmd",
+      {L"typst", L"compile", L"-", L"мой файл.pdf", L"--font-path",
+       L"C:\\fonts & more\\", L"a^b(c)<d>|e", L"", L"x=y,z;w"});
+  ASSERT_TRUE(line.ok()) << line.error().message;
+  EXPECT_EQ(*line,
+            L"cmd.exe /d /e:on /v:off /s /c \"\"C:\\bin dir\\typst.cmd\" "
+            L"compile - \"мой файл.pdf\" --font-path "
+            L"\"C:\\fonts & more\\\\\" \"a^b(c)<d>|e\" \"\" \"x=y,z;w\"\"");
+  for (const std::wstring bad :
+       {L"a\"b", L"50%", L"%PATH%", L"hi!", L"line\nfeed", L"cr\r"}) {
+    SCOPED_TRACE(narrow(bad));
+    const Result<std::wstring> refused =
+        batchCommandLine(L"C:\\bin\\typst.bat", {L"typst", L"compile", bad});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find(narrow(bad)), std::string::npos)
+        << refused.error().message;
+  }
+  EXPECT_FALSE(batchCommandLine(L"C:\\100%\\typst.bat", {L"typst"}).ok());
+  EXPECT_TRUE(platform::win32::isBatchFile("C:\\bin\\typst.CMD"));
+  EXPECT_TRUE(platform::win32::isBatchFile("typst.bat"));
+  EXPECT_FALSE(platform::win32::isBatchFile("C:\\bin\\typst.exe"));
+  EXPECT_FALSE(platform::win32::isBatchFile("C:\\x.bat\\typst"));
+}
+
+class Win32FilesTest : public testing::Test {
+ protected:
+  testutil::TempDir tmp_;
+  testutil::ScopedCwd cwd_{tmp_.path()};
+};
+
+TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
+  testutil::writeFile("file", "x");
+  testutil::makeDir("dir");
+  testutil::writeFile("файл.pdf", "x");
+  const struct {
+    std::string path;
+    PathState state;
+  } cases[] = {
+      {"missing", PathState::Missing},
+      {"nodir\\missing", PathState::Missing},
+      {"file", PathState::Exists},
+      {"dir", PathState::Exists},
+      {"файл.pdf", PathState::Exists},
+      {"файл.typ", PathState::Missing},
+      {tmp_ / "file", PathState::Exists},
+      {tmp_ / "nodir\\missing", PathState::Missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const platform::PathQuery query = platform::queryPath(c.path);
+    EXPECT_EQ(query.state, c.state) << query.error;
+  }
+  const platform::PathQuery bad = platform::queryPath("a\"b.pdf");
+  EXPECT_EQ(bad.state, PathState::QueryFailed);
+  EXPECT_EQ(bad.error.rfind("GetFileAttributes a\"b.pdf: ", 0), 0u)
+      << bad.error;
+}
+
+TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
+  ASSERT_TRUE(platform::createNewFile("новый.typ", "doc").ok());
+  EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
+  EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
+  const Status again = platform::createNewFile("новый.typ", "other");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message.rfind("open новый.typ: ", 0), 0u)
+      << again.error().message;
+  EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
+  EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
+}
+
+TEST_F(Win32FilesTest, ReadOnlyAttribute) {
+  testutil::writeFile("out.pdf", "%PDF");
+  EXPECT_FALSE(testutil::isReadOnly("out.pdf"));
+  ASSERT_TRUE(platform::makeReadOnly("out.pdf").ok());
+  EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
+  EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
+  const Status missing = platform::makeReadOnly("gone.pdf");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message.rfind("chmod gone.pdf: ", 0), 0u)
+      << missing.error().message;
+}
+
+TEST_F(Win32FilesTest, ReadsWholeFilesWithUnicodeNames) {
+  std::string big(300000, 'x');
+  big[299999] = 'y';
+  testutil::writeFile("шаблон.typ", big);
+  const Result<std::string> read = platform::readFile("шаблон.typ");
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_TRUE(*read == big);
+  const Result<std::string> missing = platform::readFile("нет.typ");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message.rfind("open нет.typ: ", 0), 0u);
+  EXPECT_GT(missing.error().message.size(),
+            std::string("open нет.typ: ").size());
+}
+
+TEST_F(Win32FilesTest, FindingTheTypesetter) {
+  const std::string bin = tmp_ / "bin";
+  const std::string other = tmp_ / "other";
+  const std::string rel = tmp_ / "rel";
+  const std::string empty = tmp_ / "empty";
+  const std::string dirOnly = tmp_ / "dironly";
+  const std::string batch = tmp_ / "batch";
+  const std::string upper = tmp_ / "upper";
+  for (const std::string& dir : {bin, other, rel, empty, dirOnly, batch, upper})
+    testutil::makeDir(dir);
+  testutil::writeFile(bin + "\\typst.exe", "");
+  testutil::writeFile(other + "\\typst.exe", "");
+  testutil::writeFile(rel + "\\typst.exe", "");
+  testutil::makeDir(dirOnly + "\\typst.exe");
+  testutil::writeFile(batch + "\\typst.cmd", "");
+  testutil::writeFile(batch + "\\typst.txt", "");
+  testutil::writeFile(upper + "\\typst.COM", "");
+
+  using platform::win32::findProgramWith;
+  const struct {
+    std::string searchPath;
+    std::string pathExt;
+    std::string found;  // or the error
+  } cases[] = {
+      {"", "", kNotFound},
+      {empty, "", kNotFound},
+      {dirOnly, "", kNotFound},
+      {dirOnly + ";" + bin, "", bin + "\\typst.exe"},
+      {empty + ";;" + bin + "\\", "", bin + "\\typst.exe"},
+      {"\"" + bin + "\"", "", bin + "\\typst.exe"},
+      {batch, "", batch + "\\typst.cmd"},
+      {batch, ".EXE;.COM", kNotFound},
+      {batch, ".TXT;.CMD", batch + "\\typst.txt"},
+      {batch, "txt", batch + "\\typst.txt"},
+      {upper + ";" + bin, "", upper + "\\typst.com"},
+      {upper + ";" + bin, ".exe;.com", upper + "\\typst.com"},
+      {bin + ";rel", "", bin + "\\typst.exe"},
+      {"rel", "", kRelative},
+      {"rel;" + bin, "", kRelative},
+      {"rel;" + rel, "", rel + "\\typst.exe"},
+      {"rel;" + empty + ";" + rel + "\\", "", rel + "\\typst.exe"},
+      {"rel;" + other + ";" + rel, "", kRelative},
+      {".\\rel;" + tmp_.path() + "\\.\\rel", "",
+       tmp_.path() + "\\.\\rel\\typst.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.searchPath + " with " + c.pathExt);
+    const Result<std::string> found =
+        findProgramWith("typst", c.searchPath, c.pathExt);
+    EXPECT_EQ(found.ok() ? found.value() : found.error().message, c.found);
+  }
+
+  // A match in the current directory is refused unless the first absolute
+  // match is the same file.
+  testutil::ScopedCwd inRel(rel);
+  EXPECT_EQ(findProgramWith("typst", bin, "").error().message, kRelative);
+  EXPECT_EQ(findProgramWith("typst", "", "").error().message, kRelative);
+  EXPECT_EQ(findProgramWith("typst", empty + ";" + rel, "").value(),
+            rel + "\\typst.exe");
+  EXPECT_EQ(findProgramWith("typst", empty, ".cmd").error().message, kNotFound);
+}
+
+TEST(Win32Random, TwoBytesPerRequest) {
+  std::set<unsigned> seen;
+  for (int i = 0; i < 64; ++i) {
+    std::uint8_t out[2] = {0, 0};
+    ASSERT_TRUE(platform::secureRandom2(out).ok());
+    seen.insert(out[0] * 256u + out[1]);
+  }
+  EXPECT_GT(seen.size(), 50u);
+}
+
+}  // namespace
