@@ -103,6 +103,12 @@ void copyFile(const std::string& from, const std::string& to) {
   }
 }
 
+void removeFile(const std::string& path) {
+  const std::wstring wide = widen(path);
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(wide.c_str());
+}
+
 ScopedCwd::ScopedCwd(const std::string& dir)
     : old_(fs::current_path().wstring()) {
   if (!SetCurrentDirectoryW(widen(dir).c_str())) {

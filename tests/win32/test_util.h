@@ -39,6 +39,8 @@ std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 bool isReadOnly(const std::string& path);
 void copyFile(const std::string& from, const std::string& to);
+// Removes a file if it is there, read-only or not.
+void removeFile(const std::string& path);
 
 // Runs in the given folder for the rest of the scope.
 class ScopedCwd {
