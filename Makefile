@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Prepends the bundled typesetter to PATH when no usable typst is installed.
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
-.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test
+.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test bench
 
 all: build
 
@@ -39,7 +39,7 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-san build-fuzz build-win
+	rm -rf build build-san build-fuzz build-win build-bench
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 FUZZ_SECONDS ?= 60
@@ -61,3 +61,19 @@ windows:
 
 windows-test: windows
 	@tools/windows test $(WIN_BUILD)
+
+# Benchmarks on an optimised build (-O2 -g): drawing and filling beside their
+# floors with Google Benchmark, then end-to-end time and peak memory of the
+# program (bench/run.sh). Figures and how to read them: BENCHMARKS.md.
+BENCH_BUILD ?= build-bench
+BENCH_REPS ?= 10
+BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPS) \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
+bench: setup
+	@bench/setup
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEBOOK_BENCH=ON -DCODEBOOK_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target codebook bench_draw bench_fill
+	$(BENCH_BUILD)/bench/bench_draw $(BENCH_FLAGS)
+	$(BENCH_BUILD)/bench/bench_fill $(BENCH_FLAGS)
+	bench/run.sh $(BENCH_BUILD)
