@@ -2,6 +2,8 @@
 // beside the floor it cannot beat, one two-byte getrandom call per character.
 #include <benchmark/benchmark.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +32,18 @@ void BM_GetrandomLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kChars);
 }
 BENCHMARK(BM_GetrandomLoop)->Unit(benchmark::kMillisecond);
+
+// A system call that does no work, as often: what the kernel round trip
+// alone costs on this machine, so that the floor above can be explained.
+void BM_EmptySyscallLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < kChars; ++i) {
+      benchmark::DoNotOptimize(::syscall(SYS_getppid));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_EmptySyscallLoop)->Unit(benchmark::kMillisecond);
 
 // The platform call drawCodes uses, without the drawing around it: tells the
 // wrapper's cost apart from the draw's.
