@@ -55,17 +55,28 @@ mem_rows=()
 # hyperfine subtracts the shell's own start-up. Other work on the machine
 # comes and goes, so the commands take turns in several short rounds and the
 # medians are over all rounds together.
-stat_of() {  # file-glob result-index -> "median-wall-ms mean-cpu-ms"
-  jq -rs --argjson i "$2" '
+stat_of() {  # json-glob command-name -> "median-wall-ms mean-cpu-ms"
+  jq -rs --arg n "$2" '
     def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                        else (.[length / 2 - 1] + .[length / 2]) / 2 end;
-    "\([.[].results[$i].times[]] | median * 1000) \([.[].results[$i] | .user + .system] | add / length * 1000)"' $1
+    [.[].results[] | select(.command == $n)] |
+    "\([.[].times[]] | median * 1000) \([.[] | .user + .system] | add / length * 1000)"' $1
 }
-in_rounds() {  # tag dir runs-each, then hyperfine's -n NAME COMMAND pairs
+in_rounds() {  # tag dir runs-each, then NAME COMMAND pairs
   local tag=$1 dir=$2 runs_each=$3; shift 3
+  local forward=() backward=()
+  while [ $# -gt 0 ]; do
+    forward+=(-n "$1" "$2")
+    backward=(-n "$1" "$2" "${backward[@]}")
+    shift 2
+  done
+  # Every other round in reverse, so that no command always runs first.
   for r in $(seq "$rounds"); do
+    local order=("${forward[@]}")
+    [ $((r % 2)) -eq 0 ] && order=("${backward[@]}")
     hyperfine --warmup 1 --runs "$runs_each" --style basic \
-      --prepare 'rm -f out.pdf out.typ' --export-json "$dir/$tag-$r.json" "$@" >&2
+      --prepare 'rm -f out.pdf out.typ' --export-json "$dir/$tag-$r.json" \
+      "${order[@]}" >&2
   done
 }
 e2e() {
@@ -78,22 +89,22 @@ e2e() {
     # The very document the timed run typesets, kept as ref.typ.
     "$codebook" -doc "$template" -source -output ref "$@" >/dev/null
     in_rounds real "$dir" "$runs" \
-      -n codebook "$codebook -doc $template $*" \
-      -n 'typst compile ref.typ' 'typst compile ref.typ out.pdf' \
-      -n 'typst compile - <ref.typ' 'typst compile - out.pdf <ref.typ'
+      codebook "$codebook -doc $template $*" \
+      file 'typst compile ref.typ out.pdf' \
+      stdin 'typst compile - out.pdf <ref.typ'
     # The program's own share: the same run with the stand-in typesetter,
     # against the stand-in alone.
     export PATH=$fake:$PATH
     in_rounds own "$dir" "$((runs * 3))" \
-      -n 'codebook, stand-in' "$codebook -doc $template $*" \
-      -n 'stand-in alone' 'typst compile - out.pdf <ref.typ'
+      codebook "$codebook -doc $template $*" \
+      stand-in 'typst compile - out.pdf <ref.typ'
   )
   local c f i o a
-  read -r -a c <<<"$(stat_of "$dir/real-*.json" 0)"
-  read -r -a f <<<"$(stat_of "$dir/real-*.json" 1)"
-  read -r -a i <<<"$(stat_of "$dir/real-*.json" 2)"
-  read -r -a o <<<"$(stat_of "$dir/own-*.json" 0)"
-  read -r -a a <<<"$(stat_of "$dir/own-*.json" 1)"
+  read -r -a c <<<"$(stat_of "$dir/real-*.json" codebook)"
+  read -r -a f <<<"$(stat_of "$dir/real-*.json" file)"
+  read -r -a i <<<"$(stat_of "$dir/real-*.json" stdin)"
+  read -r -a o <<<"$(stat_of "$dir/own-*.json" codebook)"
+  read -r -a a <<<"$(stat_of "$dir/own-*.json" stand-in)"
   time_rows+=("$(awk -v n="$name" -v s="$(stat -c %s "$dir/ref.typ")" \
     -v c="${c[0]}" -v f="${f[0]}" -v i="${i[0]}" -v o="${o[0]}" -v a="${a[0]}" \
     'BEGIN { printf "| %s | %d | %.1f | %.1f | %+.1f %% | %.1f | %+.1f %% | %.1f (%.1f %%) |",
