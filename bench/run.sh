@@ -5,7 +5,7 @@
 #   - peak resident size of a run of 10^6 codes of 8 with a stand-in
 #     typesetter, against the size of the document that run writes.
 # Usage: bench/run.sh [build-dir]   (default build-bench)
-#   ROUNDS=5 RUNS=4: hyperfine rounds, runs per command and round
+#   ROUNDS=10 RUNS=2: hyperfine rounds, runs per command and round
 #   MEM_RUNS=3: runs whose median peak size is shown
 set -euo pipefail
 
@@ -13,8 +13,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build-bench}" && pwd)
 codebook=$build/codebook
 template=$repo/dravelinA7.typ
-rounds=${ROUNDS:-5}
-runs=${RUNS:-4} # per command and round
+rounds=${ROUNDS:-10}
+runs=${RUNS:-2} # per command and round
 mem_runs=${MEM_RUNS:-3}
 
 for tool in hyperfine jq /usr/bin/time; do
@@ -74,7 +74,8 @@ in_rounds() {  # tag dir runs-each, then NAME COMMAND pairs
   for r in $(seq "$rounds"); do
     local order=("${forward[@]}")
     [ $((r % 2)) -eq 0 ] && order=("${backward[@]}")
-    hyperfine --warmup 1 --runs "$runs_each" --style basic \
+    # One warm-up in the first round fills the caches for all that follow.
+    hyperfine --warmup "$((r == 1))" --runs "$runs_each" --style basic \
       --prepare 'rm -f out.pdf out.typ' --export-json "$dir/$tag-$r.json" \
       "${order[@]}" >&2
   done
@@ -146,7 +147,8 @@ mem_row '-source (document to a file)' -source
 # --- table ------------------------------------------------------------------
 cat <<EOT
 
-End to end, $rounds rounds of $runs runs per command (own share: $((runs * 3))).
+End to end, $rounds rounds of $runs runs per command (own share: $((runs * 3))),
+the order reversed every other round.
 Wall time, median over all runs, ms:
 
 | case | document bytes | codebook | typst compile ref.typ | added | typst compile - <ref.typ | added | own share (of file time) |
