@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       orFatal(drawCodes(alphabet, options.count, options.len, random));
 
   std::string doc = orFatal(platform::readFile(options.doc));
-  doc = orFatal(typst::InsertCodes(doc, codes, options.len));
+  doc = orFatal(typst::InsertCodes(doc, codes));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
   if (!options.name.empty()) {

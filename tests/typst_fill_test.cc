@@ -37,7 +37,7 @@ CodeMatrix matrix(Alphabet alphabet, const std::vector<std::u32string>& codes) {
 // The filling steps in the driver's order.
 Result<std::string> fill(std::string_view doc, const CodeMatrix& codes,
                          std::string_view names) {
-  Result<std::string> d = InsertCodes(doc, codes, codes.len);
+  Result<std::string> d = InsertCodes(doc, codes);
   if (d.ok()) d = InsertAlphabet(*d, codes.alphabet);
   if (d.ok() && !names.empty()) d = InsertName(*d, names);
   return d;
@@ -130,8 +130,7 @@ TEST(TypstFill, CodeList) {
   const std::string head =
       "/* columns */ #columns(4)) /* codes */ #let codes = (";
   for (const Case& c : cases) {
-    Result<std::string> got =
-        InsertCodes(head + "\"old\", (1)) tail", c.codes, c.codes.len);
+    Result<std::string> got = InsertCodes(head + "\"old\", (1)) tail", c.codes);
     ASSERT_TRUE(got.ok()) << got.error().message;
     EXPECT_EQ(*got, head + std::string(c.list) + ")) tail") << c.what;
   }
@@ -258,13 +257,12 @@ TEST(TypstFill, BadMatrixOrHugeListIsAnError) {
   CodeMatrix hugeList = matrix({U'A'}, {});  // count codes of length zero
   hugeList.count = std::numeric_limits<std::size_t>::max() / 2;
 
-  EXPECT_EQ(messageOf(InsertCodes(doc, shortCells, 2)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, shortCells)),
             "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, badIndex, 1)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, badIndex)), "матрица кодов повреждена");
+  EXPECT_EQ(messageOf(InsertCodes(doc, overflowingCells)),
             "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, overflowingCells, 0)),
-            "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, hugeList, 0)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, hugeList)),
             "документ не помещается в память");
 }
 
