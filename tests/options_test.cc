@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quote.h"
+#include "test_util.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(ParseUnsigned, Table) {
     SCOPED_TRACE(c.text);
     const Result<std::uint64_t> r = parseUnsigned(c.text);
     if (c.error == nullptr) {
-      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_OK(r);
       EXPECT_EQ(*r, c.value);
     } else {
       ASSERT_FALSE(r.ok());

@@ -14,6 +14,7 @@
 #include "escaper.h"
 #include "fill.h"
 #include "result.h"
+#include "test_util.h"
 #include "typst.h"
 
 namespace typst {
@@ -66,7 +67,7 @@ const CodeMatrix& goldenCodes() {
 
 TEST(TypstFill, FillsEveryMarker) {
   Result<std::string> got = fill(kTemplate, goldenCodes(), "Аня,Борис");
-  ASSERT_TRUE(got.ok()) << got.error().message;
+  ASSERT_OK(got);
   EXPECT_EQ(*got, R"(#set text(font: "DejaVu Sans Mono")
 /* name */ #let name1 = "Аня"
 #let name2 = "Борис"
@@ -106,7 +107,7 @@ TEST(TypstFill, ColumnDigitByCodeLength) {
   for (const Case& c : cases) {
     std::string doc = "a /* columns */ #columns(" + std::string(c.placeholder);
     Result<std::string> got = columns(doc, c.len);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "a /* columns */ #columns(" + std::string(c.want))
         << "len " << c.len;
   }
@@ -131,7 +132,7 @@ TEST(TypstFill, CodeList) {
       "/* columns */ #columns(4)) /* codes */ #let codes = (";
   for (const Case& c : cases) {
     Result<std::string> got = InsertCodes(head + "\"old\", (1)) tail", c.codes);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, head + std::string(c.list) + ")) tail") << c.what;
   }
 }
@@ -150,7 +151,7 @@ TEST(TypstFill, AlphabetLine) {
   for (const Case& c : cases) {
     Result<std::string> got =
         InsertAlphabet("a /* alphabet */ b\nc\n", c.alphabet);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "a /* alphabet */ b\n" + std::string(c.line) + "c\n");
   }
 }
@@ -178,7 +179,7 @@ TEST(TypstFill, Names) {
       "end\n";
   for (const Case& c : cases) {
     Result<std::string> got = InsertName(doc, c.names);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "/* name */ #let name" + std::string(c.definitions) +
                         "body\n/* name */ #text(size: 9pt)[" +
                         std::string(c.references) + "] end\n")
@@ -189,7 +190,7 @@ TEST(TypstFill, Names) {
 TEST(TypstFill, NameDefinitionMayEndRightAtTheHeading) {
   Result<std::string> got =
       InsertName("/* name */ #text(/* name */ #let name = \"\"\n[#name]", "А");
-  ASSERT_TRUE(got.ok()) << got.error().message;
+  ASSERT_OK(got);
   EXPECT_EQ(*got, "/* name */ #text(/* name */ #let name1 = \"А\"\n[#name1]");
 }
 

@@ -81,7 +81,7 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
       L"C:\\bin dir\\typst.cmd",
       {L"typst", L"compile", L"-", L"мой файл.pdf", L"--font-path",
        L"C:\\fonts & more\\", L"a^b(c)<d>|e", L"", L"x=y,z;w"});
-  ASSERT_TRUE(line.ok()) << line.error().message;
+  ASSERT_OK(line);
   EXPECT_EQ(*line,
             L"cmd.exe /d /e:on /v:off /s /c \"\"C:\\bin dir\\typst.cmd\" "
             L"compile - \"мой файл.pdf\" --font-path "
@@ -137,7 +137,7 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
 }
 
 TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
-  ASSERT_TRUE(platform::createNewFile("новый.typ", "doc").ok());
+  ASSERT_OK(platform::createNewFile("новый.typ", "doc"));
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
   const Status again = platform::createNewFile("новый.typ", "other");
@@ -151,7 +151,7 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("out.pdf", "%PDF");
   EXPECT_FALSE(testutil::isReadOnly("out.pdf"));
-  ASSERT_TRUE(platform::makeReadOnly("out.pdf").ok());
+  ASSERT_OK(platform::makeReadOnly("out.pdf"));
   EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
   EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
   const Status missing = platform::makeReadOnly("gone.pdf");
@@ -165,7 +165,7 @@ TEST_F(Win32FilesTest, ReadsWholeFilesWithUnicodeNames) {
   big[299999] = 'y';
   testutil::writeFile("шаблон.typ", big);
   const Result<std::string> read = platform::readFile("шаблон.typ");
-  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_OK(read);
   EXPECT_TRUE(*read == big);
   const Result<std::string> missing = platform::readFile("нет.typ");
   ASSERT_FALSE(missing.ok());
@@ -240,7 +240,7 @@ TEST(Win32Random, TwoBytesPerRequest) {
   std::set<unsigned> seen;
   for (int i = 0; i < 64; ++i) {
     std::uint8_t out[2] = {0, 0};
-    ASSERT_TRUE(platform::secureRandom2(out).ok());
+    ASSERT_OK(platform::secureRandom2(out));
     seen.insert(out[0] * 256u + out[1]);
   }
   EXPECT_GT(seen.size(), 50u);

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
 #include "test_util.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
 
 TEST_F(FilesTest, NewFileIsPrivateAndWhole) {
   const std::string data(300000, 'z');
-  ASSERT_TRUE(platform::createNewFile("new", data).ok());
+  ASSERT_OK(platform::createNewFile("new", data));
   EXPECT_EQ(testutil::readFile("new"), data);
   EXPECT_EQ(testutil::permissionBits("new"), 0600u);
 }
@@ -101,7 +102,7 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
 
 TEST_F(FilesTest, MakeReadOnly) {
   testutil::writeFile("file", "x", 0644);
-  ASSERT_TRUE(platform::makeReadOnly("file").ok());
+  ASSERT_OK(platform::makeReadOnly("file"));
   EXPECT_EQ(testutil::permissionBits("file"), 0400u);
   const Status missing = platform::makeReadOnly("missing");
   ASSERT_FALSE(missing.ok());
