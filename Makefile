@@ -73,7 +73,7 @@ BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPS) \
 bench: setup
 	@bench/setup
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEBOOK_BENCH=ON -DCODEBOOK_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target codebook bench_draw bench_fill
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target codebook fake_typst bench_draw bench_fill
 	$(BENCH_BUILD)/bench/bench_draw $(BENCH_FLAGS)
 	$(BENCH_BUILD)/bench/bench_fill $(BENCH_FLAGS)
 	bench/run.sh $(BENCH_BUILD)
