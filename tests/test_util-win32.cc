@@ -33,12 +33,7 @@ bool isReadOnly(const std::string& path) {
 }
 
 std::optional<std::string> variable(const std::string& name) {
-  const std::wstring wide = widen(name);
-  const DWORD n = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (n == 0) return std::nullopt;
-  std::wstring value(n, L'\0');
-  value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), n));
-  return narrow(value);
+  return platform::win32::environmentVariable(name);
 }
 
 void setVariable(const std::string& name,

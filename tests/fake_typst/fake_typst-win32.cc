@@ -9,12 +9,7 @@ using platform::win32::narrow;
 using platform::win32::widen;
 
 std::optional<std::string> variable(const char* name) {
-  const std::wstring wide = widen(name);
-  const DWORD n = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (n == 0) return std::nullopt;
-  std::wstring value(n, L'\0');
-  value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), n));
-  return narrow(value);
+  return platform::win32::environmentVariable(name);
 }
 
 std::string readInput() {
