@@ -15,11 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::PathState;
 
-class FilesTest : public testing::Test {
- protected:
-  testutil::TempDir tmp_;
-  testutil::ScopedCwd cwd_{tmp_.path()};
-};
+using FilesTest = testutil::InScratchDir;
 
 TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
   testutil::writeFile("file", "x");

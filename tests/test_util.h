@@ -72,6 +72,13 @@ class ScopedCwd {
   std::string old_;
 };
 
+// A test that runs in a fresh scratch directory of its own.
+class InScratchDir : public testing::Test {
+ protected:
+  TempDir tmp_;
+  ScopedCwd cwd_{tmp_.path()};
+};
+
 // One environment variable of this process (UTF-8); nullopt when unset.
 std::optional<std::string> variable(const std::string& name);
 void setVariable(const std::string& name,

@@ -102,11 +102,7 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
   EXPECT_FALSE(platform::win32::isBatchFile("C:\\x.bat\\typst"));
 }
 
-class Win32FilesTest : public testing::Test {
- protected:
-  testutil::TempDir tmp_;
-  testutil::ScopedCwd cwd_{tmp_.path()};
-};
+using Win32FilesTest = testutil::InScratchDir;
 
 TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
   testutil::writeFile("file", "x");
