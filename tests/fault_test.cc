@@ -11,16 +11,10 @@
 
 namespace {
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* codes */ #let codes = ()\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
 class FaultTest : public testing::Test {
  protected:
   FaultTest() {
-    testutil::writeFile(dir_ / "t.typ", kTemplate);
+    testutil::writeFile(dir_ / "t.typ", testutil::kSmallTemplate);
     testutil::installFakeTypst(dir_.path());
   }
 

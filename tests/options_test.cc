@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "help_listing.h"
+#include "golden.h"
 #include "quote.h"
 #include "test_util.h"
 

@@ -14,18 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* codes */ #let codes = ()\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
 class ProgramTest : public testing::Test {
  protected:
   ProgramTest() {
     fs::create_directories(bin_);
     fs::create_directories(work_);
-    testutil::writeFile(tmp_ / "template.typ", kTemplate);
+    testutil::writeFile(tmp_ / "template.typ", testutil::kSmallTemplate);
     testutil::installFakeTypst(bin_);
   }
 

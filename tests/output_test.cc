@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "platform/subprocess.h"
 #include "test_util.h"
 
@@ -16,11 +17,6 @@ namespace fs = std::filesystem;
 using testutil::exists;
 using testutil::permissionBits;
 using testutil::readFile;
-
-const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
-const char kRelative[] =
-    "exec: \"typst\": cannot run executable found relative to current "
-    "directory";
 
 std::vector<std::string> splitNul(const std::string& text) {
   std::vector<std::string> parts;

@@ -72,6 +72,14 @@ class ScopedCwd {
   std::string old_;
 };
 
+// The smallest template the program fills: every marker it needs and
+// nothing else.
+inline constexpr char kSmallTemplate[] =
+    "/* columns */ #columns(1)\n"
+    "/* codes */ #let codes = ()\n"
+    "/* alphabet */\n"
+    "#codes.join()\n";
+
 // A test that runs in a fresh scratch directory of its own.
 class InScratchDir : public testing::Test {
  protected:

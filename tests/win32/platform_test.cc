@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/subprocess.h"
@@ -21,11 +22,6 @@ namespace {
 using platform::PathState;
 using platform::win32::narrow;
 using platform::win32::widen;
-
-const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
-const char kRelative[] =
-    "exec: \"typst\": cannot run executable found relative to current "
-    "directory";
 
 std::vector<std::wstring> splitAgain(const std::wstring& line) {
   int count = 0;

@@ -1,8 +1,17 @@
-// The help listing as users see it, after its first line ("Usage of ARGV0:"),
-// which names the program as invoked: the golden text of the tests.
-#ifndef CODEBOOK_TESTS_HELP_LISTING_H_
-#define CODEBOOK_TESTS_HELP_LISTING_H_
+// Texts the program must print byte for byte (docs/messages.md), written
+// out once for the tests of both systems to compare with.
+#ifndef CODEBOOK_TESTS_GOLDEN_H_
+#define CODEBOOK_TESTS_GOLDEN_H_
 
+// The typesetter lookup's two refusals.
+inline constexpr char kNotFound[] =
+    "exec: \"typst\": executable file not found in %PATH%";
+inline constexpr char kRelative[] =
+    "exec: \"typst\": cannot run executable found relative to current "
+    "directory";
+
+// The help listing after its first line ("Usage of ARGV0:"), which names
+// the program as invoked.
 inline constexpr char kOptionListing[] =
     "  -alphabet string\n"
     "    \tАлфавит целиком, пока что только так -_- (default "
@@ -27,4 +36,4 @@ inline constexpr char kOptionListing[] =
     "  -source\n"
     "    \tНужен исходник сгенерированного Typst документа\n";
 
-#endif  // CODEBOOK_TESTS_HELP_LISTING_H_
+#endif  // CODEBOOK_TESTS_GOLDEN_H_
