@@ -1,7 +1,7 @@
-# Sourced by the set-up scripts (tools/setup, tools/windows): a script names
-# what it needs with need_command and need_file, then install_missing
-# installs every missing Debian package in one apt-get run, as root, or
-# says what to install. Quiet and quick when everything is there.
+# Sourced by the set-up scripts (tools/setup, tools/windows, tools/package):
+# a script names what it needs with need_command and need_file, then
+# install_missing installs every missing Debian package in one apt-get run,
+# as root, or says what to install. Quiet and quick when everything is there.
 
 missing=()
 
@@ -28,6 +28,7 @@ install_missing() {
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >&2
-  apt-get install -y -qq "${missing[@]}" >&2
+  # On a shared machine another installer may hold dpkg's lock for a while.
+  apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >&2
   missing=()
 }
