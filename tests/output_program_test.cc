@@ -110,8 +110,8 @@ TEST_F(ProgramTest, Outcomes) {
       {"kill -KILL $$\n", "BIN", 1, "", "signal: killed\n"},
       {"cat > /dev/null\n", "BIN", 1, "",
        "typst завершился успешно, но файл out.pdf не создан\n"},
-      {"ln -s nowhere \"$3\"\n", "BIN", 0, "Файл сохранен под именем out.pdf\n",
-       "chmod out.pdf: No such file or directory\n"},
+      {"ln -sf nowhere \"$3\"\n", "BIN", 1, "",
+       "файл out.pdf подменен: это не обычный файл, права не изменены\n"},
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
       {"exec 0<&-\nprintf x > \"$3\"\n", "BIN", 0,
