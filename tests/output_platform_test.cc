@@ -127,8 +127,7 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ::chmod("dir", 0755);
-    const Result<platform::ProtectResult> made =
-        platform::makeReadOnly(c.path);
+    const Result<platform::ProtectResult> made = platform::makeReadOnly(c.path);
     ASSERT_TRUE(made.ok()) << made.error().message;
     EXPECT_EQ(made->state, c.state);
     EXPECT_FALSE(made->chmodError);
