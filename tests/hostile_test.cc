@@ -419,4 +419,46 @@ TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
   EXPECT_NE(doc.find("#let name2 = \"Ан\uFFFD\"\n"), std::string::npos) << doc;
 }
 
+// With the real typesetter, when there is one: the booklet is made and its
+// heading shows a replacement character for each broken byte.
+TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = path ? path : "";
+  for (const char* tool : {"typst", "pdftotext"}) {
+    bool found = false;
+    for (std::size_t start = 0; start <= searchPath.size() && !found;) {
+      std::size_t end = searchPath.find(':', start);
+      if (end == std::string::npos) end = searchPath.size();
+      found = end > start &&
+              fs::exists(searchPath.substr(start, end - start) + "/" + tool);
+      start = end + 1;
+    }
+    if (!found) GTEST_SKIP() << tool << " is not on PATH";
+  }
+  testutil::TempDir dir;
+  fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
+                dir / "dravelinA7.typ");
+  const auto r = testutil::runProcess(
+      {CODEBOOK_BIN, "-count", "3", "-name", "\xcf\xe5\xf2\xff,Ан"},
+      dir.path());
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+  const std::string text =
+      testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"}, dir.path())
+          .out;
+  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD-Ан"), std::string::npos)
+      << text;
+}
+
+// A short draw shows no progress, on a terminal or not; how a long one
+// shows it is a matter of the clock (progress_test.cc).
+TEST_F(HostileTest, ShortDrawPrintsNoProgress) {
+  const std::string command = CODEBOOK_BIN + " -doc absent.typ -count 1000"s;
+  const auto terminal = testutil::runProcess(
+      {"/usr/bin/script", "-qec", command, "/dev/null"}, dir_.path());
+  EXPECT_EQ(terminal.out, "open absent.typ: No such file or directory\r\n");
+  const auto file = run({"-doc", "absent.typ", "-count", "1000"});
+  EXPECT_EQ(file.err, "open absent.typ: No such file or directory\n");
+}
+
 }  // namespace
