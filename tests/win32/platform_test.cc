@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/subprocess.h"
@@ -180,6 +181,24 @@ TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   EXPECT_EQ(dir->state, platform::FileState::NotRegular);
 }
 
+// The read-only step opens a link as itself: its target keeps its
+// attributes.
+TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
+  testutil::writeFile("target.pdf", "%PDF");
+  if (!::CreateSymbolicLinkW(L"link.pdf", L"target.pdf", 0)) {
+    GTEST_SKIP() << "no symbolic links here: " << ::GetLastError();
+  }
+  const Result<platform::ProtectResult> made =
+      platform::makeReadOnly("link.pdf");
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  // Windows reports the link as what it is; Wine cannot open a link as
+  // itself and reports nothing there. Both end the run, neither protects
+  // the target.
+  EXPECT_TRUE(made->state == platform::FileState::NotRegular ||
+              made->state == platform::FileState::Missing);
+  EXPECT_FALSE(testutil::isReadOnly("target.pdf"));
+}
+
 TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   testutil::writeFile("empty.pdf", "");
   testutil::writeFile("full.pdf", "%PDF");
@@ -188,6 +207,17 @@ TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   platform::removeIfEmpty("gone.pdf");
   EXPECT_EQ(::GetFileAttributesW(L"empty.pdf"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(testutil::readFile("full.pdf"), "%PDF");
+}
+
+// Nobody would learn the PDF's name from a message that was not written.
+TEST(Win32Console, StdoutFailureIsAnError) {
+  const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+  const Status written = platform::writeStdout("Файл сохранен\n");
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message.rfind("write stdout: ", 0), 0u)
+      << written.error().message;
 }
 
 TEST_F(Win32FilesTest, OverSizeTemplateIsRefused) {
