@@ -53,8 +53,9 @@ int run(int argc, char** argv) {
   SystemRandom random;
   std::optional<ProgressLine> progress;
   if (platform::stderrIsTerminal()) {
-    progress.emplace("выбор кодов", options.count * options.len,
-                     std::chrono::steady_clock::now, platform::writeStderr);
+    progress.emplace(
+        "выбор кодов", options.count * options.len,
+        [] { return std::chrono::steady_clock::now(); }, platform::writeStderr);
   }
   CodeMatrix codes =
       orFatal(drawCodes(alphabet, options.count, options.len, random,
@@ -66,8 +67,8 @@ int run(int argc, char** argv) {
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
   if (!options.name.empty()) {
-    // Bytes that are no UTF-8 would make the whole document unreadable to
-    // the typesetter; they are decoded like the alphabet's instead.
+    // Bytes that are not UTF-8 would make the whole document unreadable to
+    // the typesetter; they are decoded like the alphabet instead.
     doc = orFatal(
         typst::InsertName(doc, utf8::encode(utf8::decode(options.name))));
   }

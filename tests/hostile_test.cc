@@ -205,6 +205,47 @@ TEST_F(HostileTest, NameTakenAtTheLastMoment) {
   }
 }
 
+// A failed run takes back the placeholder it made while nothing was written
+// into it, and nothing else.
+TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
+  const struct {
+    std::string body;
+    bool source;
+    std::string err;
+    std::set<std::string> files;
+  } cases[] = {
+      {"exit 3\n", false, "exit status 3\n", {}},
+      {"exit 3\n", true, "exit status 3\n", {"out.typ"}},
+      {"cat > /dev/null\n",
+       false,
+       "typst завершился успешно, но файл out.pdf не создан\n",
+       {}},
+      {"rm -f out.pdf\n",
+       true,
+       "typst завершился успешно, но файл out.pdf не создан\n",
+       {"out.typ"}},
+      {"cat > /dev/null; printf part > \"$3\"; exit 1\n",
+       false,
+       "exit status 1\n",
+       {"out.pdf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body + (c.source ? " -source" : ""));
+    setFake(c.body);
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    const auto r = run(args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(outputs(), c.files);
+    if (c.files.contains("out.pdf")) {
+      EXPECT_EQ(testutil::readFile(dir_ / "out.pdf"), "part");
+      EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0600u);
+    }
+    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+  }
+}
+
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
   setFake(
       "echo $$ > REC/child\n"
