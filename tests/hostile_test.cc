@@ -112,11 +112,21 @@ class HostileTest : public testing::Test {
 // reading afterwards: both files are owner-only from their creation on,
 // whatever the umask, and what the typesetter creates itself is too.
 TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
+  // Run as root, the stand-in also tries to read both files as another user
+  // once the PDF holds its pages; the directory itself lets that user in.
+  const bool otherUser = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
+  fs::permissions(dir_.path(), fs::perms(0755));
   setFake(
       "umask > REC/umask\n"
       "stat -c %a out.pdf > REC/pdf\n"
       "stat -c %a out.typ > REC/typ 2>/dev/null\n" +
-      std::string(kWritePdf) + "printf x > REC/own\n");
+      std::string(kWritePdf) + "printf x > REC/own\n" +
+      (otherUser ? "for f in out.pdf out.typ; do [ -e $f ] || continue\n"
+                   "  if setpriv --reuid=65534 --regid=65534 --clear-groups "
+                   "cat $f > /dev/null 2>&1\n"
+                   "  then echo \"$f read\"; else echo \"$f denied\"; fi\n"
+                   "done > REC/other\n"
+                 : ""));
   for (const char* mask : {"022", "0777", "0"}) {
     for (const bool source : {false, true}) {
       SCOPED_TRACE(std::string("umask ") + mask + (source ? " -source" : ""));
@@ -132,6 +142,10 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
       if (source) {
         EXPECT_EQ(record("typ"), "600\n");
         EXPECT_EQ(testutil::permissionBits(dir_ / "out.typ"), 0600u);
+      }
+      if (otherUser) {
+        EXPECT_EQ(record("other"), source ? "out.pdf denied\nout.typ denied\n"
+                                          : "out.pdf denied\n");
       }
       for (const std::string& f : outputs()) fs::remove(dir_ / f);
       fs::remove(rec_ + "/own");
