@@ -178,6 +178,17 @@ class Feeder {
   std::optional<Error> failure_;
 };
 
+// Whether the child has ended, leaving it to be reaped: 1 or 0, or -1 with
+// errno set.
+int hasEnded(pid_t pid, int options) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info,
+               WEXITED | WNOWAIT | options) != 0) {
+    return -1;
+  }
+  return info.si_pid == pid ? 1 : 0;
+}
+
 // A descriptor that becomes readable when the child ends, or -1 where the
 // system has none (before Linux 5.3, or filtered away).
 int childEndDescriptor(pid_t pid) {
@@ -349,8 +360,6 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   forwarded.forwardTo(pid);
 
   const int ended = childEndDescriptor(pid);
-  int status = 0;
-  bool reaped = false;
   while (feeder.feeding()) {
     pollfd fds[2] = {{feeder.fd(), POLLOUT, 0}, {ended, POLLIN, 0}};
     // Without a descriptor for the child's end, look for it now and then.
@@ -360,23 +369,26 @@ Result<ChildEnd> runChild(const ChildRun& run) {
       break;
     }
     if (ended >= 0 && fds[1].revents != 0) break;
-    if (ended < 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-      reaped = true;
-      break;
-    }
+    if (ended < 0 && hasEnded(pid, WNOHANG) == 1) break;
     if (fds[0].revents != 0) feeder.write();
   }
   feeder.stop();
   if (ended >= 0) ::close(ended);
 
+  // Until it is reaped the ended child keeps its process id, so a signal
+  // forwarded meanwhile cannot reach another process that took the id.
   int waitError = 0;
-  while (!reaped && ::waitpid(pid, &status, 0) < 0) {
+  while (hasEnded(pid, 0) < 0) {
     if (errno != EINTR) {
       waitError = errno;
       break;
     }
   }
   childPid = 0;
+  int status = 0;
+  while (waitError == 0 && ::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) waitError = errno;
+  }
   if (waitError != 0) return Error{"wait: " + systemMessage(waitError)};
 
   ChildEnd end;
