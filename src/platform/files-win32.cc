@@ -38,13 +38,21 @@ class Handle {
 }  // namespace
 
 Result<std::string> readFile(const std::string& path) {
+  // Backup semantics let a directory open too, so that it is refused below
+  // with the same words as a device.
   Handle file(::CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr));
   if (!file.valid()) return systemError("open", path, ::GetLastError());
 
   const DWORD type = ::GetFileType(file.get());
-  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool directory =
+      type == FILE_TYPE_DISK &&
+      ::GetFileInformationByHandle(file.get(), &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if ((type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) || directory) {
     return Error{"шаблон " + path + " не является обычным файлом или каналом"};
   }
   const Error tooLarge{"шаблон " + path + " больше предела в " +

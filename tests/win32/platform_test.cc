@@ -228,10 +228,13 @@ TEST_F(Win32FilesTest, OverSizeTemplateIsRefused) {
   const Result<std::string> read = platform::readFile("big.typ");
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().message, "шаблон big.typ больше предела в 16 МиБ");
-  const Result<std::string> device = platform::readFile("NUL");
-  ASSERT_FALSE(device.ok());
-  EXPECT_EQ(device.error().message,
-            "шаблон NUL не является обычным файлом или каналом");
+  testutil::makeDir("папка");
+  for (const std::string& path : {"NUL", "папка"}) {
+    const Result<std::string> refused = platform::readFile(path);
+    ASSERT_FALSE(refused.ok()) << path;
+    EXPECT_EQ(refused.error().message,
+              "шаблон " + path + " не является обычным файлом или каналом");
+  }
 }
 
 TEST_F(Win32FilesTest, ReadsWholeFilesWithUnicodeNames) {
