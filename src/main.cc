@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/subprocess.h"
 #include "progress.h"
+#include "template_path.h"
 #include "typst.h"
 #include "utf8.h"
 
@@ -62,7 +63,8 @@ int run(int argc, char** argv) {
                         progress ? &*progress : nullptr));
   progress.reset();
 
-  std::string doc = orFatal(platform::readFile(options.doc));
+  std::string doc =
+      orFatal(platform::readFile(findTemplate(options.doc, parsed.docGiven)));
   doc = orFatal(typst::InsertCodes(doc, codes, options.len));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
