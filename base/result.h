@@ -5,13 +5,34 @@
 #define CODEBOOK_BASE_RESULT_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
+
+// What went wrong, for callers that act on it (a missing file is often no
+// failure at all); the message stays what the user reads.
+enum class ErrorKind {
+  kInvalidInput,  // the user's input or a file's content
+  kNotFound,      // no such file or directory
+  kIo,            // any other failure the system reports
+  kOutOfMemory,
+};
 
 // One message text; the driver prints it and ends the run.
 struct Error {
   std::string message;
+  ErrorKind kind = ErrorKind::kInvalidInput;
 };
+
+// A failed system call in the form every such message has:
+// "op subject: system message", or "op: system message" without a subject.
+inline Error systemError(std::string_view op, std::string_view subject,
+                         std::string_view systemMessage, ErrorKind kind) {
+  std::string message(op);
+  if (!subject.empty()) message.append(" ").append(subject);
+  message.append(": ").append(systemMessage);
+  return Error{std::move(message), kind};
+}
 
 template <class T>
 class Result {
@@ -39,5 +60,13 @@ class Result {
 // For operations that return nothing but may fail.
 struct Ok {};
 using Status = Result<Ok>;
+
+// Declares `name` holding the value of the Result `expr`, or returns that
+// Result's error from the calling function. The one helper for passing an
+// error on; it is a statement, so it cannot stand where an expression goes.
+#define TRY_ASSIGN(name, expr)                      \
+  auto name##_result = (expr);                      \
+  if (!name##_result) return name##_result.error(); \
+  auto name = std::move(name##_result).value()
 
 #endif  // CODEBOOK_BASE_RESULT_H_

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "alphabet.h"
-#include "draw.h"
-#include "options.h"
-#include "platform/random.h"
+#include "src/alphabet.h"
+#include "src/draw.h"
+#include "src/options.h"
+#include "src/platform/random.h"
 
 namespace {
 

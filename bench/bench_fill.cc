@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "alphabet.h"
-#include "code_matrix.h"
-#include "options.h"
-#include "platform/files.h"
-#include "typst.h"
+#include "base/code_matrix.h"
+#include "src/alphabet.h"
+#include "src/options.h"
+#include "src/platform/files.h"
+#include "typst/typst.h"
 
 namespace {
 

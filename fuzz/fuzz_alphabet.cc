@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "alphabet.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "src/alphabet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

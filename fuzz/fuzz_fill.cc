@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "escaper.h"
-#include "fill.h"
-#include "typst.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "typst/escaper.h"
+#include "typst/fill.h"
+#include "typst/typst.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "options.h"
+#include "src/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

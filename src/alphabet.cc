@@ -1,9 +1,9 @@
-#include "alphabet.h"
+#include "src/alphabet.h"
 
 #include <string>
 #include <unordered_set>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

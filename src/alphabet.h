@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "code_matrix.h"
-#include "result.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
 
 // Presets, when given, replace the alphabet text entirely. Repeats are
 // dropped at their later places; the order is kept.

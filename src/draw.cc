@@ -1,9 +1,9 @@
-#include "draw.h"
+#include "src/draw.h"
 
 #include <new>
 #include <string>
 
-#include "platform/random.h"
+#include "src/platform/random.h"
 
 Status SystemRandom::read2(std::uint8_t out[2]) {
   return platform::secureRandom2(out);
@@ -55,8 +55,9 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
   try {
     matrix.cells.reserve(cells);
   } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для " + std::to_string(cells) +
-                 " символов кодов"};
+    return Error{
+        "не хватает памяти для " + std::to_string(cells) + " символов кодов",
+        ErrorKind::kOutOfMemory};
   }
 
   const auto n = static_cast<std::uint16_t>(alphabet.size());

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "code_matrix.h"
-#include "progress.h"
-#include "result.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
+#include "src/progress.h"
 
 // Where draws come from; tests replace the system source with a script.
 class RandomSource {

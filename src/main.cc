@@ -4,21 +4,22 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "alphabet.h"
-#include "draw.h"
-#include "options.h"
-#include "output.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/subprocess.h"
-#include "progress.h"
-#include "template_path.h"
-#include "typst.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "src/alphabet.h"
+#include "src/draw.h"
+#include "src/options.h"
+#include "src/output.h"
+#include "src/platform/console.h"
+#include "src/platform/files.h"
+#include "src/platform/subprocess.h"
+#include "src/progress.h"
+#include "src/template_path.h"
+#include "typst/typst.h"
 
 namespace {
 
@@ -91,13 +92,25 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+// The rule for exceptions, for the whole program: no operation throws on
+// purpose; failures are Error values. Only the standard library throws, and
+// of what it throws only running out of memory is expected (std::bad_alloc,
+// and std::length_error for a size past max_size()), besides a thread that
+// cannot start (std::system_error, caught where the Windows half of the
+// platform layer starts its input writer). Where a stage can name
+// what did not fit it catches them and returns an Error of kind
+// kOutOfMemory with its own words: the code matrix (drawCodes), the template
+// (platform::readFile) and the filled document (the typst fills). Every
+// other allocation is small and ends up here, where the run ends with
+// "не хватает памяти" like any other error. Anything else thrown is a bug
+// and ends the program through std::terminate.
 int main(int argc, char** argv) {
   platform::prepareProcess();
-  // Every stage turns a failed allocation into its own message; this is the
-  // last guard for the small ones in between, so that none aborts the run.
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    fatal(Error{"не хватает памяти"});
+    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
+  } catch (const std::length_error&) {
+    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
   }
 }

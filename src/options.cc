@@ -1,8 +1,8 @@
-#include "options.h"
+#include "src/options.h"
 
 #include <limits>
 
-#include "quote.h"
+#include "src/quote.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "output.h"
+#include "src/output.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "platform/files.h"
-#include "platform/subprocess.h"
-#include "quote.h"
+#include "src/platform/files.h"
+#include "src/platform/subprocess.h"
+#include "src/quote.h"
 
 namespace {
 
@@ -33,17 +33,17 @@ Result<std::uint64_t> findFreePair(const std::string& base,
   std::string firstFailure;
   for (std::uint64_t k = from;; ++k) {
     const OutputPair pair = pairAt(base, k);
-    platform::PathQuery query = platform::queryPath(pair.pdf);
-    if (query.state == platform::PathState::Missing) {
-      query = platform::queryPath(pair.source);
-      if (query.state == platform::PathState::Missing) return k;
+    Result<bool> taken = platform::queryPath(pair.pdf);
+    if (taken && !*taken) {
+      taken = platform::queryPath(pair.source);
+      if (taken && !*taken) return k;
     }
-    if (query.state == platform::PathState::Exists) {
+    if (taken) {
       failingInRow = 0;
     } else {
       // The first failure of the run names the path that started it; the
       // later ones only repeat the cause.
-      if (failingInRow == 0) firstFailure = query.error;
+      if (failingInRow == 0) firstFailure = taken.error().message;
       if (++failingInRow == kMaxFailingPairs) {
         return Error{kNoNamePrefix + firstFailure};
       }
@@ -61,12 +61,10 @@ Result<std::uint64_t> findFreePair(const std::string& base,
 Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
                                bool source) {
   for (std::uint64_t from = 0;;) {
-    const Result<std::uint64_t> k = findFreePair(base, from);
-    if (!k) return k.error();
-    OutputPair pair = pairAt(base, *k);
-    const Result<platform::NewFile> pdf = platform::createNewFile(pair.pdf, "");
-    if (!pdf) return pdf.error();
-    if (*pdf == platform::NewFile::Created) {
+    TRY_ASSIGN(k, findFreePair(base, from));
+    OutputPair pair = pairAt(base, k);
+    TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, ""));
+    if (pdf == platform::NewFile::Created) {
       if (!source) return pair;
       const Result<platform::NewFile> written =
           platform::createNewFile(pair.source, doc);
@@ -74,10 +72,10 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
       platform::removeIfEmpty(pair.pdf);
       if (!written) return written.error();
     }
-    if (*k == std::numeric_limits<std::uint64_t>::max()) {
+    if (k == std::numeric_limits<std::uint64_t>::max()) {
       return Error{std::string(kNoNamePrefix) + "все номера заняты"};
     }
-    from = *k + 1;
+    from = k + 1;
   }
 }
 
@@ -110,22 +108,18 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
     run.args.push_back(options.fontPath);
   }
 
-  Result<std::string> program = platform::findProgram("typst");
-  if (!program) return program.error();
-  run.program = std::move(*program);
+  TRY_ASSIGN(program, platform::findProgram("typst"));
+  run.program = std::move(program);
 
-  const Result<platform::ChildEnd> end = platform::runChild(run);
-  if (!end) return end.error();
-  if (end->interruptedBy) {
-    return Error{"прервано сигналом " + *end->interruptedBy};
+  TRY_ASSIGN(end, platform::runChild(run));
+  if (end.interruptedBy) {
+    return Error{"прервано сигналом " + *end.interruptedBy};
   }
-  if (!end->exitStatus) return Error{"signal: " + end->signal};
-  if (*end->exitStatus != 0) return Error{exitStatusText(*end->exitStatus)};
-  if (end->inputError) return *end->inputError;
+  if (!end.exitStatus) return Error{"signal: " + end.signal};
+  if (*end.exitStatus != 0) return Error{exitStatusText(*end.exitStatus)};
 
-  const Result<platform::ProtectResult> made = platform::makeReadOnly(pair.pdf);
-  if (!made) return made.error();
-  switch (made->state) {
+  TRY_ASSIGN(made, platform::makeReadOnly(pair.pdf));
+  switch (made.state) {
     case platform::FileState::Protected:
       break;
     case platform::FileState::Empty:
@@ -138,8 +132,8 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
       return Error{"файл " + pair.pdf +
                    " подменен: это не обычный файл, права не изменены"};
   }
-  return OutputResult{pair.pdf, made->chmodError
-                                    ? std::optional(made->chmodError->message)
+  return OutputResult{pair.pdf, made.chmodError
+                                    ? std::optional(made.chmodError->message)
                                     : std::nullopt};
 }
 
@@ -160,11 +154,9 @@ Result<OutputResult> produceOutput(const std::string& doc,
     return Error{"имя результата " + quote(options.base) +
                  " не оканчивается именем файла"};
   }
-  const Result<OutputPair> pair =
-      reservePair(options.base, doc, options.source);
-  if (!pair) return pair.error();
-  Result<OutputResult> result = typeset(*pair, doc, options);
+  TRY_ASSIGN(pair, reservePair(options.base, doc, options.source));
+  Result<OutputResult> result = typeset(pair, doc, options);
   // Only the empty placeholder goes; whatever the typesetter wrote stays.
-  if (!result) platform::removeIfEmpty(pair->pdf);
+  if (!result) platform::removeIfEmpty(pair.pdf);
   return result;
 }

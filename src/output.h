@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "result.h"
+#include "base/result.h"
 
 struct OutputOptions {
   std::string base;      // the -output value, used unchanged

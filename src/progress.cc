@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "src/progress.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "quote.h"
+#include "src/quote.h"
 
 #include <cstdio>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "template_path.h"
+#include "src/template_path.h"
 
-#include "platform/files.h"
-#include "platform/self.h"
+#include "src/platform/files.h"
+#include "src/platform/self.h"
 
 std::string chooseTemplate(
     const std::string& doc, bool docGiven, const std::string& installedDir,
@@ -17,8 +17,9 @@ std::string chooseTemplate(
 std::string findTemplate(const std::string& doc, bool docGiven) {
   if (docGiven) return doc;
   const Result<std::string> dir = platform::installedDataDir();
-  return chooseTemplate(
-      doc, docGiven, dir ? *dir : std::string(), [](const std::string& path) {
-        return platform::queryPath(path).state == platform::PathState::Missing;
-      });
+  return chooseTemplate(doc, docGiven, dir ? *dir : std::string(),
+                        [](const std::string& path) {
+                          const Result<bool> taken = platform::queryPath(path);
+                          return taken && !*taken;
+                        });
 }

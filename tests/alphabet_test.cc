@@ -1,11 +1,11 @@
-#include "alphabet.h"
+#include "src/alphabet.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "utf8.h"
-#include "test_util.h"
+#include "base/utf8.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ TEST(Alphabet, Table) {
       {"zyxZ", "", "zyxZ"},  // order kept, nothing sorted
       // Broken UTF-8: every byte that begins no valid sequence is one U+FFFD,
       // and repeats of it collapse like any other character.
-      {"a\xff\xd0" "b\xe0\x80", "",
+      {"a\xff\xd0"
+       "b\xe0\x80",
+       "",
        "a\xef\xbf\xbd"
        "b"},
   };

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "src/platform/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::PathState;
+// What queryPath says about a path.
+enum class PathState { Missing, Exists, QueryFailed };
 
 using FilesTest = testutil::InScratchDir;
 
@@ -44,9 +45,15 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const platform::PathQuery query = platform::queryPath(c.path);
-    EXPECT_EQ(query.state, c.state);
-    EXPECT_EQ(query.error, c.error);
+    const Result<bool> taken = platform::queryPath(c.path);
+    EXPECT_EQ(!taken   ? PathState::QueryFailed
+              : *taken ? PathState::Exists
+                       : PathState::Missing,
+              c.state);
+    EXPECT_EQ(taken ? "" : taken.error().message, c.error);
+    if (!taken) {
+      EXPECT_EQ(taken.error().kind, ErrorKind::kIo);
+    }
   }
 }
 

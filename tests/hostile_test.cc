@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -56,9 +56,17 @@ class HostileTest : public testing::Test {
  protected:
   HostileTest() { testutil::writeFile(dir_ / "t.typ", kTemplate); }
 
-  // The stand-in typesetter; REC in body is the directory of its records,
-  // kept apart from the output files.
-  void setFake(std::string body) const {
+  // The stand-in typesetter (tests/fake_typst) in the given mode, recording
+  // into rec_, kept apart from the output files.
+  void setFake(std::string mode) {
+    fs::create_directories(rec_);
+    testutil::installFakeTypst(dir_.path());
+    mode_ = std::move(mode);
+  }
+
+  // A shell script as the typesetter, for what only a shell can do; REC in
+  // body is the directory of its records.
+  void setScript(std::string body) const {
     fs::create_directories(rec_);
     for (std::size_t at; (at = body.find("REC")) != std::string::npos;) {
       body.replace(at, 3, rec_);
@@ -67,13 +75,21 @@ class HostileTest : public testing::Test {
                         "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, 0755);
   }
 
+  // The environment of a run: the directory first on the search path, and
+  // the stand-in's settings.
+  testutil::EnvChanges env(const std::string& searchPath) const {
+    return {{"PATH", searchPath},
+            {"CODEBOOK_FAKE_RECORD", rec_},
+            {"CODEBOOK_FAKE_MODE", mode_}};
+  }
+
   // Runs the program in the directory, behind `wrapper` (a command and its
   // arguments, e.g. env or prlimit) when given.
   testutil::ProcessResult run(std::vector<std::string> args,
                               std::vector<std::string> wrapper = {}) const {
     args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
     args.insert(args.begin(), wrapper.begin(), wrapper.end());
-    return testutil::runProcess(args, dir_.path(), {{"PATH", dir_.path()}});
+    return testutil::runProcess(args, dir_.path(), env(dir_.path()));
   }
 
   // Through /bin/sh, for redirections; "$@" is the program and args.
@@ -82,7 +98,7 @@ class HostileTest : public testing::Test {
     args.insert(args.begin(),
                 {"/bin/sh", "-c", script, "sh", CODEBOOK_BIN, "-doc", "t.typ"});
     return testutil::runProcess(args, dir_.path(),
-                                {{"PATH", dir_.path() + ":/usr/bin:/bin"}});
+                                env(dir_.path() + ":/usr/bin:/bin"));
   }
 
   std::string record(const std::string& name) const {
@@ -104,6 +120,7 @@ class HostileTest : public testing::Test {
 
   testutil::TempDir dir_;
   const std::string rec_ = dir_ / "rec";
+  std::string mode_;
 };
 
 // Another user may open a file while the typesetter writes it and keep
@@ -114,7 +131,8 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
   // once the PDF holds its pages; the directory itself lets that user in.
   const bool otherUser = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
   fs::permissions(dir_.path(), fs::perms(0755));
-  setFake(
+  // A script: the stand-in cannot look at the files as another user.
+  setScript(
       "umask > REC/umask\n"
       "stat -c %a out.pdf > REC/pdf\n"
       "stat -c %a out.typ > REC/typ 2>/dev/null\n" +
@@ -153,7 +171,7 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
 
 // Runs started together each get a pair of their own and say which.
 TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
-  setFake("sleep 0.2\n" + std::string(kWritePdf));
+  setFake("sleep=200");
   for (const bool source : {false, true}) {
     SCOPED_TRACE(source ? "-source" : "default");
     std::vector<std::string> args = {"-count", "3"};
@@ -188,7 +206,7 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
 // the run on to the next pair; the placeholder it had made for the PDF goes
 // again, and what the other one made stays.
 TEST_F(HostileTest, NameTakenAtTheLastMoment) {
-  setFake(kWritePdf);
+  setFake("");
   const struct {
     std::string taken;
     bool source;
@@ -226,20 +244,17 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
     std::string err;
     std::set<std::string> files;
   } cases[] = {
-      {"exit 3\n", false, "exit status 3\n", {}},
-      {"exit 3\n", true, "exit status 3\n", {"out.typ"}},
-      {"cat > /dev/null\n",
+      {"exit=3", false, "exit status 3\n", {}},
+      {"exit=3", true, "exit status 3\n", {"out.typ"}},
+      {"nopdf",
        false,
        "typst завершился успешно, но файл out.pdf не создан\n",
        {}},
-      {"rm -f out.pdf\n",
+      {"rmpdf",
        true,
        "typst завершился успешно, но файл out.pdf не создан\n",
        {"out.typ"}},
-      {"cat > /dev/null; printf part > \"$3\"; exit 1\n",
-       false,
-       "exit status 1\n",
-       {"out.pdf"}},
+      {"pdfdata=part,fail=1", false, "exit status 1\n", {"out.pdf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body + (c.source ? " -source" : ""));
@@ -259,14 +274,11 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
 }
 
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
-  setFake(
-      "echo $$ > REC/child\n"
-      "echo $PPID > REC/parent.tmp; mv REC/parent.tmp REC/parent\n"
-      "exec sleep 10\n");
+  setFake("sleep=10000");
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (const bool source : {false, true}) {
       SCOPED_TRACE(std::to_string(sig) + (source ? " -source" : ""));
-      fs::remove(rec_ + "/parent");
+      fs::remove(rec_ + "/ids");
       std::vector<std::string> args = {"-count", "3"};
       if (source) args.push_back("-source");
       testutil::ProcessResult r;
@@ -277,15 +289,17 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
         r = run(args, {"/usr/bin/env", "--default-signal=INT,TERM,HUP",
                        "--block-signal=INT,TERM,HUP"});
       });
-      std::string parent;
-      while (
-          (parent = testutil::exists(rec_ + "/parent") ? record("parent") : "")
-              .empty() &&
-          Clock::now() - start < std::chrono::seconds(5)) {
+      // The stand-in's own id and its parent's, the program.
+      std::string ids;
+      while ((ids = testutil::exists(rec_ + "/ids") ? record("ids") : "")
+                 .empty() &&
+             Clock::now() - start < std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      ASSERT_FALSE(parent.empty());
-      ::kill(std::stoi(parent), sig);
+      ASSERT_FALSE(ids.empty());
+      const int child = std::stoi(ids);
+      const int parent = std::stoi(ids.substr(ids.find('\n') + 1));
+      ::kill(parent, sig);
       t.join();
       EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
       EXPECT_EQ(r.signal, sig);
@@ -297,7 +311,7 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
       EXPECT_EQ(r.out, "");
       // The typesetter is gone, and so is the empty placeholder.
       errno = 0;
-      EXPECT_NE(::kill(std::stoi(record("child")), 0), 0);
+      EXPECT_NE(::kill(child, 0), 0);
       EXPECT_EQ(errno, ESRCH);
       std::set<std::string> left;
       if (source) left.insert("out.typ");
@@ -313,7 +327,7 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
 // An inherited setting must not cost the run: ignored SIGCHLD would let the
 // system reap the typesetter before its status is read.
 TEST_F(HostileTest, InheritedSignalSettings) {
-  setFake(kWritePdf);
+  setFake("");
   const std::vector<std::string> wrappers[] = {
       {"/usr/bin/env", "--ignore-signal=CHLD"},
       {"/usr/bin/env", "--block-signal=CHLD"},
@@ -329,7 +343,7 @@ TEST_F(HostileTest, InheritedSignalSettings) {
 }
 
 TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
-  setFake(kWritePdf);
+  setFake("");
   { std::ofstream sparse(dir_ / "huge.typ"); }
   fs::resize_file(dir_ / "huge.typ", std::uintmax_t{100} << 30);
   fs::create_directory(dir_ / "dir.typ");
@@ -367,7 +381,7 @@ TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
 // The typesetter ends but a process it started keeps its input open and
 // reads nothing: the run ends with the typesetter all the same.
 TEST_F(HostileTest, BackgroundChildHoldingTheInput) {
-  setFake("sleep 3 &\nprintf '%%PDF' > \"$3\"\n");
+  setFake("hold=3,closein");
   const auto start = Clock::now();
   const auto r = run({"-count", "20000", "-len", "8"});
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
@@ -378,7 +392,7 @@ TEST_F(HostileTest, BackgroundChildHoldingTheInput) {
 // Nobody learns the name from a final message that cannot be written: that
 // is an error, and the PDF stays.
 TEST_F(HostileTest, FinalMessageThatCannotBeWritten) {
-  setFake(kWritePdf);
+  setFake("");
   const struct {
     std::string redirect;
     std::string cause;
@@ -400,7 +414,7 @@ TEST_F(HostileTest, FinalMessageThatCannotBeWritten) {
 }
 
 TEST_F(HostileTest, OutputNames) {
-  setFake("printf '%s\\0' \"$@\" > REC/args\n" + std::string(kWritePdf));
+  setFake("");
   fs::create_directory(dir_ / "sub");
   const struct {
     std::vector<std::string> args;
@@ -462,10 +476,10 @@ TEST_F(HostileTest, OutputNames) {
 // The same name reaches the typesetter as the user typed it, once each
 // invalid byte has become U+FFFD, so that the document stays UTF-8.
 TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
-  setFake("cat > REC/doc\n" + std::string(kWritePdf));
+  setFake("");
   const auto r = run({"-count", "1", "-name", "\xcf\xe5\xf2\xff,Ан\xd0"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  const std::string doc = record("doc");
+  const std::string doc = record("stdin");
   EXPECT_NE(doc.find("#let name1 = \"\uFFFD\uFFFD\uFFFD\uFFFD\"\n"),
             std::string::npos)
       << doc;

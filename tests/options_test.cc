@@ -1,13 +1,13 @@
-#include "options.h"
+#include "src/options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "golden.h"
-#include "quote.h"
-#include "test_util.h"
+#include "src/quote.h"
+#include "tests/golden.h"
+#include "tests/test_util.h"
 
 namespace {
 

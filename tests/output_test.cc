@@ -1,4 +1,4 @@
-#include "output.h"
+#include "src/output.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "golden.h"
-#include "platform/subprocess.h"
-#include "test_util.h"
+#include "src/platform/subprocess.h"
+#include "tests/golden.h"
+#include "tests/test_util.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "golden.h"
-#include "test_util.h"
+#include "tests/golden.h"
+#include "tests/test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "src/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw.h"
+#include "src/draw.h"
 
 namespace {
 

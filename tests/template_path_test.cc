@@ -1,6 +1,6 @@
 // The template a run reads: the working directory's default file, else the
 // copy installed beside the program, and an explicit -doc as given.
-#include "template_path.h"
+#include "src/template_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "src/options.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <map>
 
-#include "test_util.h"
+#include "tests/test_util.h"
 
 extern char** environ;
 
@@ -70,6 +71,16 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  // The test binary ignores SIGPIPE and SIGXFSZ as the program does; what
+  // it starts begins with the defaults, as from a shell.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> args;
   for (const std::string& arg : argv)
@@ -103,7 +114,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   ProcessResult result;
   pid_t pid;
   const int rc =
-      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+      posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "posix_spawn " << argv[0] << ": " << std::strerror(rc);

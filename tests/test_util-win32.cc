@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/win32.h"
-#include "test_util.h"
+#include "src/platform/win32.h"
+#include "tests/test_util.h"
 
 namespace testutil {
 

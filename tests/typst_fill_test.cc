@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "code_matrix.h"
-#include "escaper.h"
-#include "fill.h"
-#include "result.h"
-#include "test_util.h"
-#include "typst.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
+#include "tests/test_util.h"
+#include "typst/escaper.h"
+#include "typst/fill.h"
+#include "typst/typst.h"
 
 namespace typst {
 namespace {

@@ -2,22 +2,21 @@
 #include <string>
 #include <string_view>
 
-#include "buffer.h"
-#include "code_matrix.h"
-#include "escaper.h"
-#include "fill.h"
-#include "result.h"
-#include "typst.h"
-#include "utf8.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
+#include "base/utf8.h"
+#include "typst/buffer.h"
+#include "typst/escaper.h"
+#include "typst/fill.h"
+#include "typst/typst.h"
 
 namespace typst {
 
 Result<std::string> InsertAlphabet(std::string_view doc,
                                    const Alphabet& alphabet) {
   return withoutThrowing([&]() -> Result<std::string> {
-    Result<std::size_t> p = parseStr(doc, kAlphabetMarker);
-    if (!p.ok()) return p.error();
-    std::size_t e = doc.find('\n', *p);
+    TRY_ASSIGN(p, parseStr(doc, kAlphabetMarker));
+    std::size_t e = doc.find('\n', p);
     if (e == std::string_view::npos) {
       return Error{"не удалось найти конец строки после '" +
                    std::string(kAlphabetMarker) + "'"};

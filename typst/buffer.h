@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace typst {
 
@@ -41,15 +41,16 @@ class BufferSize {
 };
 
 // Runs fill, turning the exceptions a string can throw into an Error so that
-// none leaves a filling operation.
+// none leaves a filling operation (the rule is written at main() in
+// src/main.cc).
 template <class Fill>
 Result<std::string> withoutThrowing(Fill fill) {
   try {
     return fill();
   } catch (const std::length_error&) {
-    return Error{std::string(kTooLarge)};
+    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
   } catch (const std::bad_alloc&) {
-    return Error{std::string(kTooLarge)};
+    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
   }
 }
 

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "buffer.h"
-#include "code_matrix.h"
-#include "escaper.h"
-#include "fill.h"
-#include "result.h"
-#include "typst.h"
-#include "utf8.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
+#include "base/utf8.h"
+#include "typst/buffer.h"
+#include "typst/escaper.h"
+#include "typst/fill.h"
+#include "typst/typst.h"
 
 namespace typst {
 namespace {
@@ -39,29 +39,26 @@ bool consistent(const CodeMatrix& codes) {
 }  // namespace
 
 Result<std::string> columns(std::string_view doc, std::uint64_t len) {
-  Result<std::size_t> p = parseStr(doc, kColumnsMarker);
-  if (!p.ok()) return p.error();
-  if (*p == doc.size()) {
+  TRY_ASSIGN(p, parseStr(doc, kColumnsMarker));
+  if (p == doc.size()) {
     return Error{"не удалось найти заполнитель после '" +
                  std::string(kColumnsMarker) + "'"};
   }
   std::string out;
   out.reserve(doc.size());
-  out.append(doc.substr(0, *p));
+  out.append(doc.substr(0, p));
   out.push_back(columnDigit(len));
-  out.append(doc.substr(*p + 1));
+  out.append(doc.substr(p + 1));
   return out;
 }
 
 Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
   return withoutThrowing([&]() -> Result<std::string> {
     if (!consistent(codes)) return Error{"матрица кодов повреждена"};
-    Result<std::string> d = columns(doc, codes.len);
-    if (!d.ok()) return d;
-    std::string_view filled = *d;
-    Result<std::size_t> p = parseStr(filled, kCodesMarker);
-    if (!p.ok()) return p.error();
-    std::size_t q = filled.find(')', *p);
+    TRY_ASSIGN(d, columns(doc, codes.len));
+    std::string_view filled = d;
+    TRY_ASSIGN(p, parseStr(filled, kCodesMarker));
+    std::size_t q = filled.find(')', p);
     if (q == std::string_view::npos) {
       return Error{"не удалось найти ')' после '" + std::string(kCodesMarker) +
                    "'"};
@@ -78,14 +75,14 @@ Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
     }
 
     // Line feed, then ` "…",` per code.
-    BufferSize size(filled.size() - (q - *p));
+    BufferSize size(filled.size() - (q - p));
     size.add(1).add(4, codes.count);
     for (std::uint16_t cell : codes.cells) size.add(escaped[cell].size());
     if (!size.fits()) return Error{std::string(kTooLarge)};
 
     std::string out;
     out.reserve(size.bytes());
-    out.append(filled.substr(0, *p));
+    out.append(filled.substr(0, p));
     out.push_back('\n');
     for (std::size_t code = 0; code < codes.count; ++code) {
       out.append(" \"");

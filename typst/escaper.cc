@@ -1,4 +1,4 @@
-#include "escaper.h"
+#include "typst/escaper.h"
 
 namespace typst {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "buffer.h"
-#include "escaper.h"
-#include "fill.h"
-#include "result.h"
-#include "typst.h"
+#include "base/result.h"
+#include "typst/buffer.h"
+#include "typst/escaper.h"
+#include "typst/fill.h"
+#include "typst/typst.h"
 
 namespace typst {
 namespace {
@@ -29,21 +29,19 @@ std::vector<std::string_view> splitNames(std::string_view names) {
 Result<std::string> InsertName(std::string_view doc, std::string_view names) {
   return withoutThrowing([&]() -> Result<std::string> {
     std::vector<std::string_view> parts = splitNames(names);
-    Result<std::size_t> a = parseStr(doc, kNameMarker);
-    if (!a.ok()) return a.error();
-    Result<std::size_t> b = parseStr(doc, kHeadingMarker);
-    if (!b.ok()) return b.error();
-    std::size_t r = doc.find(kHeadingName, *b);
+    TRY_ASSIGN(a, parseStr(doc, kNameMarker));
+    TRY_ASSIGN(b, parseStr(doc, kHeadingMarker));
+    std::size_t r = doc.find(kHeadingName, b);
     if (r == std::string_view::npos) {
       return Error{"не удалось найти '" + std::string(kHeadingName) + "'"};
     }
     // The definitions replace the bytes after the marker and the reference
     // goes after the heading's "[": the two spans must not overlap.
-    if (doc.size() - *a < kNameDefinitionBytes) {
+    if (doc.size() - a < kNameDefinitionBytes) {
       return Error{"не удалось найти 6 байт после '" +
                    std::string(kNameMarker) + "'"};
     }
-    if (r < *a + kNameDefinitionBytes) {
+    if (r < a + kNameDefinitionBytes) {
       return Error{"'" + std::string(kNameMarker) + "' должен стоять перед '" +
                    std::string(kHeadingName) + "'"};
     }
@@ -71,10 +69,10 @@ Result<std::string> InsertName(std::string_view doc, std::string_view names) {
 
     std::string out;
     out.reserve(size.bytes());
-    out.append(doc.substr(0, *a));  // ends with "#let name"
+    out.append(doc.substr(0, a));  // ends with "#let name"
     out.append(definitions);
-    out.append(doc.substr(*a + kNameDefinitionBytes,
-                          r + 1 - (*a + kNameDefinitionBytes)));
+    out.append(doc.substr(a + kNameDefinitionBytes,
+                          r + 1 - (a + kNameDefinitionBytes)));
     out.append(reference);
     out.append(doc.substr(r + kHeadingName.size()));
     return out;

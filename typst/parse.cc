@@ -1,6 +1,6 @@
 #include <string>
 
-#include "fill.h"
+#include "typst/fill.h"
 
 namespace typst {
 

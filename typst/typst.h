@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "code_matrix.h"
-#include "result.h"
+#include "base/code_matrix.h"
+#include "base/result.h"
 
 namespace typst {
 

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
+#include "src/platform/console.h"
+#include "src/platform/system_error.h"
 
 namespace platform {
 
@@ -46,7 +47,7 @@ Status writeStdout(std::string_view text) {
   // A closed descriptor may fail before any call sets errno.
   const int err = errno != 0 ? errno : EBADF;
   std::clearerr(stdout);
-  return Error{std::string("write stdout: ") + std::strerror(err)};
+  return systemError("write", "stdout", static_cast<unsigned long>(err));
 }
 
 void writeStderr(std::string_view text) { writeAll(stderr, text); }

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/win32.h"
+#include "src/platform/console.h"
+#include "src/platform/system_error.h"
+#include "src/platform/win32.h"
 
 namespace platform {
 namespace {
@@ -101,7 +102,7 @@ std::string programName(int, char**) {
 Status writeStdout(std::string_view text) {
   const DWORD err = writeTo(STD_OUTPUT_HANDLE, text);
   if (err == 0) return Ok{};
-  return Error{"write stdout: " + win32::systemMessage(err)};
+  return systemError("write", "stdout", err);
 }
 
 void writeStderr(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }

@@ -1,68 +1,35 @@
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "src/platform/files.h"
+#include "src/platform/system_error.h"
+#include "src/platform/unique_fd.h"
 
 namespace platform {
 namespace {
 
-Error systemError(const char* op, const std::string& path, int err) {
-  return Error{std::string(op) + " " + path + ": " + std::strerror(err)};
-}
-
-// Going past the file-size limit raises SIGXFSZ, which would end the program
-// before it could report anything. Held back on this thread, the write fails
-// with EFBIG instead and becomes an ordinary error.
-class FileSizeSignalHeld {
- public:
-  FileSizeSignalHeld() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~FileSizeSignalHeld() {
-    if (sigismember(&old_, SIGXFSZ)) return;  // the caller's own business
-    const int savedErrno = errno;
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
-      const timespec now{};
-      while (sigtimedwait(&set_, nullptr, &now) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    errno = savedErrno;
-  }
-  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
-  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
-
- private:
-  sigset_t set_;
-  sigset_t old_;
-};
-
-struct FdCloser {
+// open(2), tried again when a signal interrupts it; -1 with errno set on
+// failure.
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
-  ~FdCloser() { ::close(fd); }
-};
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 }  // namespace
 
 Result<std::string> readFile(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return systemError("open", path, errno);
-  const FdCloser closer{fd};
+  const UniqueFd file(openRetrying(path, O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return systemError("open", path, errno);
+  const int fd = file.get();
 
   struct stat st;
   if (::fstat(fd, &st) != 0) return systemError("fstat", path, errno);
@@ -97,53 +64,46 @@ Result<std::string> readFile(const std::string& path) {
       }
     }
   } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path};
+    return Error{"не хватает памяти для шаблона " + path,
+                 ErrorKind::kOutOfMemory};
   }
   return tooLarge;
 }
 
 bool isSeparator(char c) { return c == '/'; }
 
-PathQuery queryPath(const std::string& path) {
+Result<bool> queryPath(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) return {PathState::Exists, {}};
-  const int err = errno;
-  if (err == ENOENT || err == ENOTDIR) return {PathState::Missing, {}};
-  return {PathState::QueryFailed, systemError("lstat", path, err).message};
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  // A file where a directory should be leaves nothing at the path either.
+  if (errno == ENOTDIR) return false;
+  const Error error = systemError("lstat", path, errno);
+  if (error.kind == ErrorKind::kNotFound) return false;
+  return error;
 }
 
 Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == EEXIST) return NewFile::Taken;
-  if (fd < 0) return systemError("open", path, errno);
+  UniqueFd file(openRetrying(
+      path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.valid() && errno == EEXIST) return NewFile::Taken;
+  if (!file.valid()) return systemError("open", path, errno);
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
-  if (::fchmod(fd, 0600) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return systemError("chmod", path, err);
-  }
+  if (::fchmod(file.get(), 0600) != 0) return systemError("chmod", path, errno);
 
-  {
-    FileSizeSignalHeld held;
-    while (!data.empty()) {
-      const ssize_t n = ::write(fd, data.data(), data.size());
-      if (n >= 0) {
-        data.remove_prefix(static_cast<std::size_t>(n));
-      } else if (errno != EINTR) {
-        const int err = errno;
-        ::close(fd);
-        return systemError("write", path, err);
-      }
+  // Past the file-size limit the write fails with EFBIG: prepareProcess
+  // ignores SIGXFSZ for the whole process.
+  while (!data.empty()) {
+    const ssize_t n = ::write(file.get(), data.data(), data.size());
+    if (n >= 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      return systemError("write", path, errno);
     }
   }
   // A failed close can be the first report of a failed write (NFS), so it
   // counts; it is not retried because the descriptor is gone either way.
-  if (::close(fd) != 0) return systemError("close", path, errno);
+  if (file.close() != 0) return systemError("close", path, errno);
   return NewFile::Created;
 }
 
@@ -151,20 +111,17 @@ namespace {
 
 // The entry itself, never what a link names; O_NONBLOCK keeps a FIFO swapped
 // in from stalling the open.
-int openNoFollow(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+UniqueFd openNoFollow(const std::string& path) {
+  return UniqueFd(
+      openRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 }  // namespace
 
 void removeIfEmpty(const std::string& path) {
-  const int fd = openNoFollow(path);
-  if (fd < 0) return;
-  const FdCloser closer{fd};
+  const UniqueFd file = openNoFollow(path);
+  if (!file.valid()) return;
+  const int fd = file.get();
   struct stat opened;
   struct stat named;
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
@@ -181,15 +138,15 @@ void removeIfEmpty(const std::string& path) {
 }
 
 Result<ProtectResult> makeReadOnly(const std::string& path) {
-  const int fd = openNoFollow(path);
-  if (fd < 0) {
+  const UniqueFd file = openNoFollow(path);
+  const int fd = file.get();
+  if (!file.valid()) {
     const int err = errno;
     if (err == ENOENT) return ProtectResult{FileState::Missing, std::nullopt};
     // O_NOFOLLOW reports a link at the path as ELOOP.
     if (err == ELOOP) return ProtectResult{FileState::NotRegular, std::nullopt};
     return systemError("open", path, err);
   }
-  const FdCloser closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0) return systemError("fstat", path, errno);
   if (!S_ISREG(st.st_mode)) {

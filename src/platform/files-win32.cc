@@ -6,34 +6,14 @@
 #include <new>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/win32.h"
+#include "src/platform/files.h"
+#include "src/platform/system_error.h"
+#include "src/platform/win32.h"
 
 namespace platform {
 namespace {
 
-Error systemError(const char* op, const std::string& path, DWORD err) {
-  return Error{std::string(op) + " " + path + ": " + win32::systemMessage(err)};
-}
-
-// Closes the handle at the end of the scope.
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (valid()) ::CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-  // Gives the handle up so that its close can be checked.
-  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
-
- private:
-  HANDLE h_;
-};
+using win32::Handle;
 
 }  // namespace
 
@@ -84,26 +64,23 @@ Result<std::string> readFile(const std::string& path) {
       data.append(buf, n);
     }
   } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path};
+    return Error{"не хватает памяти для шаблона " + path,
+                 ErrorKind::kOutOfMemory};
   }
   return tooLarge;
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-PathQuery queryPath(const std::string& path) {
+Result<bool> queryPath(const std::string& path) {
   // The attributes of the entry itself: a link, dangling or not, is there.
   if (::GetFileAttributesW(win32::widen(path).c_str()) !=
       INVALID_FILE_ATTRIBUTES) {
-    return {PathState::Exists, {}};
+    return true;
   }
-  const DWORD err = ::GetLastError();
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ||
-      err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME) {
-    return {PathState::Missing, {}};
-  }
-  return {PathState::QueryFailed,
-          systemError("GetFileAttributes", path, err).message};
+  const Error error = systemError("GetFileAttributes", path, ::GetLastError());
+  if (error.kind == ErrorKind::kNotFound) return false;
+  return error;
 }
 
 Result<NewFile> createNewFile(const std::string& path, std::string_view data) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace platform {
 
@@ -23,20 +23,11 @@ inline constexpr std::size_t kMaxTemplateBytes = std::size_t{16} << 20;
 // the path is no file or pipe, is too large or does not fit in memory.
 Result<std::string> readFile(const std::string& path);
 
-enum class PathState {
-  Missing,      // nothing there, or a directory on the way is missing
-  Exists,       // an entry of any kind, a dangling symbolic link included
-  QueryFailed,  // the system could not tell (access denied, name too long…)
-};
-
-struct PathQuery {
-  PathState state;
-  std::string error;  // "lstat <path>: <system message>" when QueryFailed
-};
-
-// Asks about the entry itself, never about what a link points to, so that a
-// dangling link counts as taken.
-PathQuery queryPath(const std::string& path);
+// Whether anything is at the path: the entry itself is asked about, never
+// what a link points to, so that a dangling link counts as taken. Nothing
+// there, or a missing directory on the way, is false. Errors read
+// "lstat <path>: <system message>" (on Windows "GetFileAttributes ...").
+Result<bool> queryPath(const std::string& path);
 
 // Whether c separates directories in a path ("/", and on Windows also "\\").
 bool isSeparator(char c);

@@ -1,10 +1,9 @@
-#include "platform/random.h"
-
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
+
+#include "src/platform/random.h"
+#include "src/platform/system_error.h"
 
 namespace platform {
 
@@ -18,7 +17,7 @@ Status secureRandom2(std::uint8_t out[2]) {
       continue;
     } else {
       const int err = n < 0 ? errno : EIO;
-      return Error{std::string("getrandom: ") + std::strerror(err)};
+      return systemError("getrandom", "", static_cast<unsigned long>(err));
     }
   }
   return Ok{};

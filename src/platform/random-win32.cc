@@ -4,36 +4,26 @@
 #include <bcrypt.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "platform/random.h"
-#include "platform/win32.h"
+#include "src/platform/random.h"
+#include "src/platform/win32.h"
 
 namespace platform {
 namespace {
 
 // An NTSTATUS has its texts in ntdll rather than among the system's errors.
 std::string statusMessage(NTSTATUS status) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      ::GetModuleHandleW(L"ntdll.dll"), static_cast<DWORD>(status), 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (n == 0 || buffer == nullptr) {
-    char code[32];
-    std::snprintf(code, sizeof code, "NTSTATUS 0x%08lx",
-                  static_cast<unsigned long>(status));
-    return code;
+  const unsigned long code = static_cast<unsigned long>(status);
+  if (std::optional<std::string> text =
+          win32::moduleMessage(code, ::GetModuleHandleW(L"ntdll.dll"))) {
+    return std::move(*text);
   }
-  std::wstring_view text(buffer, n);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
-                           text.back() == L' ')) {
-    text.remove_suffix(1);
-  }
-  std::string out = win32::narrow(text);
-  ::LocalFree(buffer);
-  return out;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "NTSTATUS 0x%08lx", code);
+  return hex;
 }
 
 }  // namespace

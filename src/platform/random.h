@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace platform {
 

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/self.h"
+#include "src/platform/self.h"
+#include "src/platform/system_error.h"
 
 namespace platform {
 
@@ -16,8 +17,8 @@ Result<std::string> installedDataDir() {
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
     if (n < 0) {
-      return Error{std::string("readlink /proc/self/exe: ") +
-                   std::strerror(errno)};
+      return systemError("readlink", "/proc/self/exe",
+                         static_cast<unsigned long>(errno));
     }
     // readlink truncates silently: a full buffer may be a cut path.
     if (static_cast<std::size_t>(n) < exe.size()) {

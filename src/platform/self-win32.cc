@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "platform/self.h"
-#include "platform/win32.h"
+#include "src/platform/self.h"
+#include "src/platform/system_error.h"
+#include "src/platform/win32.h"
 
 namespace platform {
 
@@ -15,8 +16,7 @@ Result<std::string> installedDataDir() {
     const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(),
                                          static_cast<DWORD>(exe.size()));
     if (n == 0) {
-      return Error{"GetModuleFileNameW: " +
-                   win32::systemMessage(::GetLastError())};
+      return systemError("GetModuleFileNameW", "", ::GetLastError());
     }
     // A path that fills the buffer may have been cut short.
     if (n < exe.size()) {

@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
-#include "platform/subprocess.h"
+#include "src/platform/subprocess-system.h"
+#include "src/platform/subprocess.h"
+#include "src/platform/unique_fd.h"
 
 extern char** environ;
 
@@ -22,46 +25,6 @@ namespace platform {
 namespace {
 
 std::string systemMessage(int err) { return std::strerror(err); }
-
-// Reports the file's identity when it is a regular file the user may run.
-std::optional<struct stat> runnableFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return std::nullopt;
-  }
-  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
-    return std::nullopt;
-  }
-  return st;
-}
-
-// Holds SIGPIPE back on this thread while the input is written, so that a
-// child that stops reading makes the write fail with EPIPE instead of ending
-// the program (which ignores it anyway, but tests of this layer may not).
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set_, &old_);
-  }
-  ~PipeSignalHeld() {
-    if (sigismember(&old_, SIGPIPE)) return;
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
-      const timespec now{};
-      while (sigtimedwait(&set_, nullptr, &now) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t set_;
-  sigset_t old_;
-};
 
 // The signals that end a run from outside: a kill, Ctrl-C, a closed
 // terminal. While the typesetter runs they go on to it, so that it does not
@@ -133,49 +96,40 @@ class ForwardedSignals {
 // is then dropped like input a child closed early.
 class Feeder {
  public:
-  Feeder(int fd, std::string_view data, const std::string& name)
-      : fd_(fd), data_(data), name_(name) {
-    if (fd_ >= 0 && data_.empty()) stop();
+  Feeder(UniqueFd fd, std::string_view data) : fd_(std::move(fd)), data_(data) {
+    if (data_.empty()) stop();
   }
-  ~Feeder() { stop(); }
-  Feeder(const Feeder&) = delete;
-  Feeder& operator=(const Feeder&) = delete;
 
-  bool feeding() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool feeding() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
 
-  // Writes what the pipe takes now without waiting.
+  // Writes what the pipe takes now without waiting. A child that stops
+  // reading makes the write fail with EPIPE: prepareProcess ignores SIGPIPE
+  // for the whole process.
   void write() {
-    PipeSignalHeld held;
-    while (fd_ >= 0) {
-      const ssize_t n = ::write(fd_, data_.data(), data_.size());
+    while (fd_.valid()) {
+      const ssize_t n = ::write(fd_.get(), data_.data(), data_.size());
       if (n >= 0) {
         data_.remove_prefix(static_cast<std::size_t>(n));
         if (data_.empty()) stop();
       } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         return;
       } else if (errno != EINTR) {
-        if (errno != EPIPE) {
-          failure_ = Error{"write |" + name_ + ": " + systemMessage(errno)};
-        }
+        if (errno != EPIPE) failure_ = systemMessage(errno);
         stop();
       }
     }
   }
 
   // Closing the pipe is the child's end of input.
-  void stop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void stop() { fd_.reset(); }
 
-  std::optional<Error> failure() const { return failure_; }
+  const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::string_view data_;
-  const std::string& name_;
-  std::optional<Error> failure_;
+  std::optional<std::string> failure_;
 };
 
 // Whether the child has ended, leaving it to be reaped: 1 or 0, or -1 with
@@ -189,14 +143,14 @@ int hasEnded(pid_t pid, int options) {
   return info.si_pid == pid ? 1 : 0;
 }
 
-// A descriptor that becomes readable when the child ends, or -1 where the
+// A descriptor that becomes readable when the child ends, or none where the
 // system has none (before Linux 5.3, or filtered away).
-int childEndDescriptor(pid_t pid) {
+UniqueFd childEndDescriptor(pid_t pid) {
 #ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 #else
   (void)pid;
-  return -1;
+  return UniqueFd();
 #endif
 }
 
@@ -251,55 +205,89 @@ struct SpawnSetup {
   }
 };
 
+// A started child: its process id, the signals forwarded to it and the
+// pipe to its standard input.
+class PosixChild : public system::Child {
+ public:
+  PosixChild(pid_t pid, UniqueFd input,
+             std::unique_ptr<ForwardedSignals> forwarded)
+      : pid_(pid), input_(std::move(input)), forwarded_(std::move(forwarded)) {
+    forwarded_->forwardTo(pid);
+  }
+
+  Result<system::Exit> finish(std::string_view data) override {
+    Feeder feeder(std::move(input_), data);
+    const UniqueFd ended = childEndDescriptor(pid_);
+    while (feeder.feeding()) {
+      pollfd fds[2] = {{feeder.fd(), POLLOUT, 0}, {ended.get(), POLLIN, 0}};
+      // Without a descriptor for the child's end, look for it now and then.
+      const int n = ::poll(fds, ended.valid() ? 2 : 1, ended.valid() ? -1 : 50);
+      if (n < 0 && errno != EINTR) break;
+      if (ended.valid() && fds[1].revents != 0) break;
+      if (!ended.valid() && hasEnded(pid_, WNOHANG) == 1) break;
+      if (fds[0].revents != 0) feeder.write();
+    }
+    feeder.stop();
+
+    // Until it is reaped the ended child keeps its process id, so a signal
+    // forwarded meanwhile cannot reach another process that took the id.
+    int waitError = 0;
+    while (hasEnded(pid_, 0) < 0) {
+      if (errno != EINTR) {
+        waitError = errno;
+        break;
+      }
+    }
+    childPid = 0;
+    int status = 0;
+    while (waitError == 0 && ::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) waitError = errno;
+    }
+    if (waitError != 0) return Error{systemMessage(waitError)};
+
+    system::Exit exit;
+    exit.inputFailure = feeder.failure();
+    if (receivedSignal != 0) exit.interruptedBy = signalName(receivedSignal);
+    if (WIFEXITED(status)) {
+      exit.status = static_cast<std::uint32_t>(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      exit.signal = signalDescription(WTERMSIG(status), WCOREDUMP(status));
+    } else {
+      exit.signal = "unknown wait status " + std::to_string(status);
+    }
+    return exit;
+  }
+
+ private:
+  pid_t pid_;
+  UniqueFd input_;
+  std::unique_ptr<ForwardedSignals> forwarded_;
+};
+
 }  // namespace
 
-Result<std::string> findProgramOn(const std::string& name,
-                                  const std::string& searchPath) {
-  std::optional<std::string> relativeMatch;
-  struct stat relativeId {};
-  std::size_t start = 0;
-  // No search path at all finds nothing, while an empty entry inside one
-  // stands for the current directory.
-  while (!searchPath.empty() && start <= searchPath.size()) {
-    std::size_t end = searchPath.find(':', start);
-    if (end == std::string::npos) end = searchPath.size();
-    std::string dir = searchPath.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) dir = ".";
-    const bool absolute = dir.front() == '/';
-    if (relativeMatch && !absolute) continue;
+namespace system {
 
-    const std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
-    const std::optional<struct stat> id = runnableFile(path);
-    if (!id) continue;
-    if (!relativeMatch) {
-      if (absolute) return path;
-      relativeMatch = path;
-      relativeId = *id;
-      continue;
-    }
-    if (id->st_dev == relativeId.st_dev && id->st_ino == relativeId.st_ino) {
-      return path;
-    }
-    break;
-  }
-  const std::string prefix = "exec: \"" + name + "\": ";
-  if (relativeMatch) {
-    return Error{prefix +
-                 "cannot run executable found relative to current directory"};
-  }
-  return Error{prefix + "executable file not found in %PATH%"};
+bool isAbsolute(const std::string& dir) { return dir.front() == '/'; }
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-Result<std::string> findProgram(const std::string& name) {
-  const char* searchPath = std::getenv("PATH");
-  return findProgramOn(name, searchPath ? searchPath : "");
+std::optional<FileId> runnableFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+    return std::nullopt;
+  }
+  return FileId{static_cast<std::uint64_t>(st.st_dev),
+                static_cast<std::uint64_t>(st.st_ino)};
 }
 
-Result<ChildEnd> runChild(const ChildRun& run) {
-  const auto startFailure = [&](int err) {
-    return Error{"fork/exec " + run.program + ": " + systemMessage(err)};
-  };
+Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
+  const auto failure = [](int err) { return Error{systemMessage(err)}; };
 
   std::vector<char*> argv;
   for (const std::string& arg : run.args) {
@@ -308,42 +296,36 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   argv.push_back(nullptr);
 
   SpawnSetup setup;
-  if (setup.failure != 0) return startFailure(setup.failure);
+  if (setup.failure != 0) return failure(setup.failure);
 
   // Both ends close on exec, so the child holds only the copy on its
   // standard input and sees the end of input once the writer closes.
-  int readEnd = -1;
-  int writeEnd = -1;
+  UniqueFd readEnd;
+  UniqueFd writeEnd;
   if (run.input) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return startFailure(errno);
-    readEnd = fds[0];
-    writeEnd = fds[1];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return failure(errno);
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
     // Only this end waits on nothing; the child reads as usual.
-    ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(writeEnd.get(), F_SETFL,
+            ::fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
     // Duplicating a descriptor onto itself would keep its close-on-exec
     // flag, so keep the read end clear of the standard descriptors.
-    if (readEnd <= STDERR_FILENO) {
-      const int moved = ::fcntl(readEnd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-      const int err = errno;
-      ::close(readEnd);
-      if (moved < 0) {
-        ::close(writeEnd);
-        return startFailure(err);
-      }
-      readEnd = moved;
+    if (readEnd.get() <= STDERR_FILENO) {
+      readEnd.reset(::fcntl(readEnd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+      if (!readEnd.valid()) return failure(errno);
     }
-    setup.note(posix_spawn_file_actions_adddup2(&setup.actions, readEnd,
+    setup.note(posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(),
                                                 STDIN_FILENO));
   } else {
     setup.note(posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO,
                                                 "/dev/null", O_RDONLY, 0));
   }
 
-  const std::string& name = run.args.empty() ? run.program : run.args[0];
-  Feeder feeder(writeEnd, run.input.value_or(std::string_view()), name);
-  ForwardedSignals forwarded;
-
+  // Installed before the start, so that a signal meanwhile is kept for the
+  // child rather than ending this program.
+  auto forwarded = std::make_unique<ForwardedSignals>();
   pid_t pid = -1;
   int rc = setup.failure;
   if (rc == 0) {
@@ -355,53 +337,32 @@ Result<ChildEnd> runChild(const ChildRun& run) {
                      argv.data(), environ);
     ::umask(oldMask);
   }
-  if (readEnd >= 0) ::close(readEnd);
-  if (rc != 0) return startFailure(rc);
-  forwarded.forwardTo(pid);
+  if (rc != 0) return failure(rc);
+  return std::unique_ptr<Child>(std::make_unique<PosixChild>(
+      pid, std::move(writeEnd), std::move(forwarded)));
+}
 
-  const int ended = childEndDescriptor(pid);
-  while (feeder.feeding()) {
-    pollfd fds[2] = {{feeder.fd(), POLLOUT, 0}, {ended, POLLIN, 0}};
-    // Without a descriptor for the child's end, look for it now and then.
-    const int n = ::poll(fds, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 50);
-    if (n < 0 && errno != EINTR) {
-      feeder.stop();
-      break;
-    }
-    if (ended >= 0 && fds[1].revents != 0) break;
-    if (ended < 0 && hasEnded(pid, WNOHANG) == 1) break;
-    if (fds[0].revents != 0) feeder.write();
-  }
-  feeder.stop();
-  if (ended >= 0) ::close(ended);
+}  // namespace system
 
-  // Until it is reaped the ended child keeps its process id, so a signal
-  // forwarded meanwhile cannot reach another process that took the id.
-  int waitError = 0;
-  while (hasEnded(pid, 0) < 0) {
-    if (errno != EINTR) {
-      waitError = errno;
-      break;
-    }
+Result<std::string> findProgramOn(const std::string& name,
+                                  const std::string& searchPath) {
+  // No search path at all finds nothing, while an empty entry inside one
+  // stands for the current directory.
+  std::vector<std::string> dirs;
+  for (std::size_t start = 0;
+       !searchPath.empty() && start <= searchPath.size();) {
+    std::size_t end = searchPath.find(':', start);
+    if (end == std::string::npos) end = searchPath.size();
+    std::string dir = searchPath.substr(start, end - start);
+    start = end + 1;
+    dirs.push_back(dir.empty() ? "." : std::move(dir));
   }
-  childPid = 0;
-  int status = 0;
-  while (waitError == 0 && ::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) waitError = errno;
-  }
-  if (waitError != 0) return Error{"wait: " + systemMessage(waitError)};
+  return system::findAlong(name, dirs, {""});
+}
 
-  ChildEnd end;
-  end.inputError = feeder.failure();
-  if (receivedSignal != 0) end.interruptedBy = signalName(receivedSignal);
-  if (WIFEXITED(status)) {
-    end.exitStatus = static_cast<std::uint32_t>(WEXITSTATUS(status));
-  } else if (WIFSIGNALED(status)) {
-    end.signal = signalDescription(WTERMSIG(status), WCOREDUMP(status));
-  } else {
-    end.signal = "unknown wait status " + std::to_string(status);
-  }
-  return end;
+Result<std::string> findProgram(const std::string& name) {
+  const char* searchPath = std::getenv("PATH");
+  return findProgramOn(name, searchPath ? searchPath : "");
 }
 
 void endAsInterrupted() {

@@ -3,65 +3,21 @@
 // a pipe or NUL, standard output and standard error inherited.
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
 
-#include "platform/subprocess.h"
-#include "platform/win32.h"
+#include "src/platform/subprocess-system.h"
+#include "src/platform/subprocess.h"
+#include "src/platform/win32.h"
 
 namespace platform {
 namespace {
 
+using win32::Handle;
 using win32::narrow;
 using win32::widen;
-
-// Which file a path names, to tell two paths to the same file.
-struct FileId {
-  DWORD volume;
-  DWORD indexHigh;
-  DWORD indexLow;
-  bool operator==(const FileId&) const = default;
-};
-
-// The identity of a file that exists and is no directory (Windows has no
-// permission to run to check; whether it starts shows later).
-std::optional<FileId> runnableFile(const std::string& path) {
-  const HANDLE h = ::CreateFileW(
-      widen(path).c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = ::GetFileInformationByHandle(h, &info);
-  ::CloseHandle(h);
-  if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
-  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh,
-                info.nFileIndexLow};
-}
-
-struct Match {
-  std::string path;
-  FileId id;
-};
-
-// The name with the first extension that gives a runnable file.
-std::optional<Match> findIn(const std::string& dir, const std::string& name,
-                            const std::vector<std::string>& exts) {
-  const char last = dir.empty() ? '\\' : dir.back();
-  const std::string stem = (last == '\\' || last == '/' || last == ':')
-                               ? dir + name
-                               : dir + "\\" + name;
-  for (const std::string& ext : exts) {
-    std::string path = stem + ext;
-    if (const std::optional<FileId> id = runnableFile(path)) {
-      return Match{std::move(path), *id};
-    }
-  }
-  return std::nullopt;
-}
 
 std::vector<std::string> extensions(const std::string& pathExt) {
   std::vector<std::string> out;
@@ -102,51 +58,6 @@ std::vector<std::string> searchEntries(const std::string& searchPath) {
   return out;
 }
 
-// A drive with a root ("C:\") or a UNC share; "\dir" and "C:dir" still
-// depend on the current drive or its directory.
-bool isAbsolute(const std::string& dir) {
-  const auto slash = [](char c) { return c == '\\' || c == '/'; };
-  if (dir.size() >= 2 && slash(dir[0]) && slash(dir[1])) return true;
-  const bool letter = dir.size() >= 3 && ((dir[0] >= 'a' && dir[0] <= 'z') ||
-                                          (dir[0] >= 'A' && dir[0] <= 'Z'));
-  return letter && dir[1] == ':' && slash(dir[2]);
-}
-
-std::string environmentVariable(const wchar_t* name) {
-  std::wstring value(256, L'\0');
-  for (;;) {
-    const DWORD n = ::GetEnvironmentVariableW(name, value.data(),
-                                              static_cast<DWORD>(value.size()));
-    if (n == 0) return {};
-    if (n < value.size()) {
-      value.resize(n);
-      return narrow(value);
-    }
-    value.resize(n);
-  }
-}
-
-// Owns a handle for a scope.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
-  void reset(HANDLE h = INVALID_HANDLE_VALUE) {
-    if (valid()) ::CloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
-};
-
 // An inheritable copy of one of our standard handles, or the handle itself
 // when there is none to copy.
 HANDLE inheritableCopy(DWORD which, Handle& owner) {
@@ -163,23 +74,21 @@ HANDLE inheritableCopy(DWORD which, Handle& owner) {
 
 // Writes the whole input and closes the pipe. A child that ended or closed
 // its input makes the write fail with a broken pipe; that is no error.
-std::optional<Error> feedInput(HANDLE pipe, std::string_view data,
-                               const std::string& name) {
-  std::optional<Error> failure;
+std::optional<std::string> feedInput(Handle pipe, std::string_view data) {
+  std::optional<std::string> failure;
   while (!data.empty()) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
     DWORD written = 0;
-    if (!::WriteFile(pipe, data.data(), chunk, &written, nullptr)) {
+    if (!::WriteFile(pipe.get(), data.data(), chunk, &written, nullptr)) {
       const DWORD err = ::GetLastError();
       if (err != ERROR_BROKEN_PIPE && err != ERROR_NO_DATA) {
-        failure = Error{"write |" + name + ": " + win32::systemMessage(err)};
+        failure = win32::systemMessage(err);
       }
       break;
     }
     data.remove_prefix(written);
   }
-  ::CloseHandle(pipe);
   return failure;
 }
 
@@ -190,62 +99,93 @@ std::string systemDirectory() {
   return narrow(std::wstring_view(dir, n));
 }
 
+// A started child: its process and the pipe to its standard input.
+class Win32Child : public system::Child {
+ public:
+  Win32Child(Handle process, Handle input)
+      : process_(std::move(process)), input_(std::move(input)) {}
+
+  Result<system::Exit> finish(std::string_view data) override {
+    system::Exit exit;
+    // The child may wait for its input before it ends, so the input is
+    // written on a thread of its own while this one waits.
+    std::thread writer;
+    if (input_.valid()) {
+      try {
+        writer = std::thread([&exit, pipe = std::move(input_), data]() mutable {
+          exit.inputFailure = feedInput(std::move(pipe), data);
+        });
+      } catch (const std::system_error& e) {
+        input_.reset();
+        exit.inputFailure = e.what();
+      }
+    }
+    DWORD waitError = 0;
+    if (::WaitForSingleObject(process_.get(), INFINITE) == WAIT_FAILED) {
+      waitError = ::GetLastError();
+    }
+    if (writer.joinable()) writer.join();
+    if (waitError != 0) return Error{win32::systemMessage(waitError)};
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process_.get(), &code)) {
+      return Error{win32::systemMessage(::GetLastError())};
+    }
+    exit.status = code;
+    return exit;
+  }
+
+ private:
+  Handle process_;
+  Handle input_;
+};
+
 }  // namespace
 
-namespace win32 {
+namespace system {
 
-Result<std::string> findProgramWith(const std::string& name,
-                                    const std::string& searchPath,
-                                    const std::string& pathExt) {
-  const std::vector<std::string> exts = extensions(pathExt);
-  // Windows itself looks in the current directory first; a match there is
-  // what the caller must not run by accident.
-  std::optional<Match> relativeMatch = findIn(".", name, exts);
-  for (const std::string& dir : searchEntries(searchPath)) {
-    const bool absolute = isAbsolute(dir);
-    if (relativeMatch && !absolute) continue;
-    std::optional<Match> match = findIn(dir, name, exts);
-    if (!match) continue;
-    if (!relativeMatch) {
-      if (absolute) return match->path;
-      relativeMatch = std::move(match);
-      continue;
-    }
-    if (match->id == relativeMatch->id) return match->path;
-    break;
+// A drive with a root ("C:\") or a UNC share; "\dir" and "C:dir" still
+// depend on the current drive or its directory.
+bool isAbsolute(const std::string& dir) {
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  if (dir.size() >= 2 && slash(dir[0]) && slash(dir[1])) return true;
+  const bool letter = dir.size() >= 3 && ((dir[0] >= 'a' && dir[0] <= 'z') ||
+                                          (dir[0] >= 'A' && dir[0] <= 'Z'));
+  return letter && dir[1] == ':' && slash(dir[2]);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  const char last = dir.empty() ? '\\' : dir.back();
+  return (last == '\\' || last == '/' || last == ':') ? dir + name
+                                                      : dir + "\\" + name;
+}
+
+// A file that exists and is no directory (Windows has no permission to run
+// to check; whether it starts shows later).
+std::optional<FileId> runnableFile(const std::string& path) {
+  const Handle file(::CreateFileW(
+      widen(path).c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
   }
-  const std::string prefix = "exec: \"" + name + "\": ";
-  if (relativeMatch) {
-    return Error{prefix +
-                 "cannot run executable found relative to current directory"};
-  }
-  return Error{prefix + "executable file not found in %PATH%"};
+  return FileId{
+      info.dwVolumeSerialNumber,
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-}  // namespace win32
-
-Result<std::string> findProgramOn(const std::string& name,
-                                  const std::string& searchPath) {
-  return win32::findProgramWith(name, searchPath,
-                                environmentVariable(L"PATHEXT"));
-}
-
-Result<std::string> findProgram(const std::string& name) {
-  return findProgramOn(name, environmentVariable(L"PATH"));
-}
-
-Result<ChildEnd> runChild(const ChildRun& run) {
-  const auto startFailure = [&](const std::string& message) {
-    return Error{"fork/exec " + run.program + ": " + message};
-  };
-  const auto systemFailure = [&](DWORD err) {
-    return startFailure(win32::systemMessage(err));
+Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
+  const auto systemFailure = [](DWORD err) {
+    return Error{win32::systemMessage(err)};
   };
 
   std::vector<std::wstring> args;
   for (const std::string& arg : run.args) {
     if (arg.find('\0') != std::string::npos) {
-      return startFailure("аргумент содержит нулевой символ");
+      return Error{"аргумент содержит нулевой символ"};
     }
     args.push_back(widen(arg));
   }
@@ -256,7 +196,7 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   // where each argument can be checked.
   if (win32::isBatchFile(run.program)) {
     Result<std::wstring> batch = win32::batchCommandLine(application, args);
-    if (!batch) return startFailure(batch.error().message);
+    if (!batch) return batch.error();
     line = std::move(*batch);
     application = widen(systemDirectory() + "\\cmd.exe");
   } else {
@@ -299,40 +239,36 @@ Result<ChildEnd> runChild(const ChildRun& run) {
       application.c_str(), line.data(), nullptr, nullptr, TRUE,
       CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &process);
   const DWORD startError = ::GetLastError();
-  childInput.reset();
-  outCopy.reset();
-  errCopy.reset();
   if (!started) return systemFailure(startError);
-  Handle processHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
+  const Handle thread(process.hThread);
+  return std::unique_ptr<Child>(std::make_unique<Win32Child>(
+      Handle(process.hProcess), std::move(writeEnd)));
+}
 
-  ChildEnd end;
-  std::thread writer;
-  if (run.input) {
-    const std::string& name = run.args.empty() ? run.program : run.args[0];
-    const HANDLE pipe = writeEnd.release();
-    try {
-      writer = std::thread([&end, pipe, input = *run.input, &name] {
-        end.inputError = feedInput(pipe, input, name);
-      });
-    } catch (const std::system_error& e) {
-      ::CloseHandle(pipe);
-      end.inputError = Error{"write |" + name + ": " + e.what()};
-    }
-  }
+}  // namespace system
 
-  DWORD waitError = 0;
-  if (::WaitForSingleObject(processHandle.get(), INFINITE) == WAIT_FAILED) {
-    waitError = ::GetLastError();
-  }
-  if (writer.joinable()) writer.join();
-  if (waitError != 0) return Error{"wait: " + win32::systemMessage(waitError)};
-  DWORD code = 0;
-  if (!::GetExitCodeProcess(processHandle.get(), &code)) {
-    return Error{"wait: " + win32::systemMessage(::GetLastError())};
-  }
-  end.exitStatus = code;
-  return end;
+namespace win32 {
+
+Result<std::string> findProgramWith(const std::string& name,
+                                    const std::string& searchPath,
+                                    const std::string& pathExt) {
+  // Windows itself looks in the current directory first; a match there is
+  // what the caller must not run by accident.
+  std::vector<std::string> dirs = searchEntries(searchPath);
+  dirs.insert(dirs.begin(), ".");
+  return system::findAlong(name, dirs, extensions(pathExt));
+}
+
+}  // namespace win32
+
+Result<std::string> findProgramOn(const std::string& name,
+                                  const std::string& searchPath) {
+  return win32::findProgramWith(
+      name, searchPath, win32::environmentVariable("PATHEXT").value_or(""));
+}
+
+Result<std::string> findProgram(const std::string& name) {
+  return findProgramOn(name, win32::environmentVariable("PATH").value_or(""));
 }
 
 // Ctrl-C and Ctrl-Break reach every process of the console, the typesetter

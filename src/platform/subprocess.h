@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace platform {
 
@@ -42,9 +42,6 @@ struct ChildEnd {
   std::optional<std::uint32_t> exitStatus;
   // How a signal stopped it, e.g. "killed" or "segmentation fault".
   std::string signal;
-  // A failure feeding the input other than the child closing it early,
-  // e.g. "write |typst: Input/output error".
-  std::optional<Error> inputError;
   // Set when a termination signal ("SIGTERM", "SIGINT", "SIGHUP") reached
   // this program while the child ran; it went on to the child.
   std::optional<std::string> interruptedBy;
@@ -53,8 +50,11 @@ struct ChildEnd {
 // Starts the child with the program's environment and working directory,
 // owner-only file creation and default signal handling, and waits for it to
 // end, feeding its input meanwhile. Input the child has not taken when it
-// ends is dropped. Fails only when it cannot start: "fork/exec <program>:
-// <system message>".
+// ends is dropped. Fails when it cannot start ("fork/exec <program>: <system
+// message>"), when the wait fails ("wait: <system message>"), or when a
+// child that ended with status 0 and no interruption was not fed all its
+// input for another reason than closing it ("write |<argument zero>:
+// <system message>").
 Result<ChildEnd> runChild(const ChildRun& run);
 
 // After an interrupted run has been reported: ends the program the way the

@@ -1,6 +1,6 @@
 // Text conversion, system messages and command-line quoting for the Windows
 // halves of the platform layer.
-#include "platform/win32.h"
+#include "src/platform/win32.h"
 
 #include <windows.h>
 
@@ -63,15 +63,13 @@ std::optional<std::string> environmentVariable(std::string_view name) {
   return narrow(value);
 }
 
-std::string systemMessage(unsigned long code) {
+std::optional<std::string> moduleMessage(unsigned long code, HMODULE module) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (n == 0 || buffer == nullptr) {
-    return "Windows error " + std::to_string(code);
-  }
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+          (module ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM),
+      module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (n == 0 || buffer == nullptr) return std::nullopt;
   std::wstring_view text(buffer, n);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
                            text.back() == L' ')) {
@@ -80,6 +78,11 @@ std::string systemMessage(unsigned long code) {
   std::string out = narrow(text);
   ::LocalFree(buffer);
   return out;
+}
+
+std::string systemMessage(unsigned long code) {
+  return moduleMessage(code, nullptr)
+      .value_or("Windows error " + std::to_string(code));
 }
 
 namespace {

@@ -1,18 +1,49 @@
 // Pieces the Windows halves of the platform layer share, and that their tests
-// reach directly: UTF-8/UTF-16 conversion, the environment, system messages,
+// reach directly: the owner of a handle, UTF-8/UTF-16 conversion, the
+// environment, system messages,
 // the typesetter lookup with an explicit extension list, and the command lines
 // handed to CreateProcessW. Only the Windows build compiles this.
 #ifndef CODEBOOK_PLATFORM_WIN32_H_
 #define CODEBOOK_PLATFORM_WIN32_H_
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace platform::win32 {
+
+// Owns one handle and closes it when it goes.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& other) noexcept : h_(other.release()) {}
+  Handle& operator=(Handle&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+  // Gives the handle up, e.g. so that its close can be checked.
+  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+  void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+    if (valid()) ::CloseHandle(h_);
+    h_ = h;
+  }
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
 
 // Invalid input becomes U+FFFD rather than an error: these texts are names
 // and messages that must still be shown.
@@ -21,6 +52,10 @@ std::string narrow(std::wstring_view utf16);
 
 // One variable of this process's environment; nullopt when it is not set.
 std::optional<std::string> environmentVariable(std::string_view name);
+
+// The text for code in the message table of module (the system's own when
+// null), without the trailing line end; nullopt when it has none.
+std::optional<std::string> moduleMessage(unsigned long code, HMODULE module);
 
 // The system's text for a Windows error code, without the trailing line end.
 std::string systemMessage(unsigned long code);

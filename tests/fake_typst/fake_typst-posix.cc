@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_typst.h"
+#include "tests/fake_typst/fake_typst.h"
 
 namespace fake_typst {
 
@@ -54,6 +54,10 @@ std::string ignoredSignals() {
     if (line.rfind("SigIgn:", 0) == 0) return line + "\n";
   }
   return {};
+}
+
+std::string processIds() {
+  return std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
 }
 
 }  // namespace fake_typst

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "fake_typst.h"
-#include "platform/win32.h"
+#include "src/platform/win32.h"
+#include "tests/fake_typst/fake_typst.h"
 
 namespace fake_typst {
 
@@ -54,6 +54,8 @@ void holdInputInBackground(unsigned seconds) {
 std::string commandLine() { return narrow(GetCommandLineW()); }
 
 std::string ignoredSignals() { return {}; }
+
+std::string processIds() { return {}; }
 
 }  // namespace fake_typst
 

@@ -1,4 +1,4 @@
-#include "fake_typst.h"
+#include "tests/fake_typst/fake_typst.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +23,9 @@ struct Mode {
   bool closeIn = false;
   bool noPdf = false;
   std::optional<std::string> pdfLink;  // the link's target
+  bool removePdf = false;
+  std::optional<std::string> pdfData;
+  std::optional<std::uint32_t> failStatus;
   bool echo = false;
 };
 
@@ -61,6 +64,12 @@ Mode parseMode(std::string_view text) {
       mode.noPdf = true;
     } else if (key == "pdflink") {
       mode.pdfLink = eq == std::string_view::npos ? "nowhere" : value;
+    } else if (word == "rmpdf") {
+      mode.removePdf = true;
+    } else if (key == "pdfdata") {
+      mode.pdfData = value;
+    } else if (key == "fail") {
+      mode.failStatus = static_cast<std::uint32_t>(number());
     } else if (word == "echo") {
       mode.echo = true;
     } else if (!word.empty()) {
@@ -104,6 +113,14 @@ int run(const std::vector<std::string>& argv) {
   if (const std::string ignored = ignoredSignals(); !ignored.empty()) {
     recordAs("ignored", ignored);
   }
+  if (const std::string ids = processIds(); !ids.empty()) {
+    // Renamed into place, so that whoever waits for it never reads half.
+    recordAs("ids.tmp", ids);
+    if (record) {
+      std::error_code ignored;
+      fs::rename(pathOf(*record) / "ids.tmp", pathOf(*record) / "ids", ignored);
+    }
+  }
 
   if (mode.sleepMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mode.sleepMs));
@@ -135,14 +152,18 @@ int run(const std::vector<std::string>& argv) {
     std::cerr << "fake_typst: no file to compile\n";
     return 2;
   }
+  std::error_code ignored;
   if (mode.pdfLink) {
-    std::error_code ignored;
     fs::remove(pdf, ignored);  // as ln -sf replaces what is there
     fs::create_symlink(pathOf(*mode.pdfLink), pdf, ignored);
+  } else if (mode.removePdf) {
+    fs::remove(pdf, ignored);
   } else {
-    writeFile(pdf, mode.echo ? document : "%PDF-1.7\n");
+    writeFile(pdf, mode.echo      ? document
+                   : mode.pdfData ? *mode.pdfData
+                                  : "%PDF-1.7\n");
   }
-  return 0;
+  return static_cast<int>(mode.failStatus.value_or(0));
 }
 
 }  // namespace fake_typst

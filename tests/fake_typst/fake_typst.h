@@ -5,9 +5,10 @@
 //
 //   CODEBOOK_FAKE_RECORD=DIR  records into DIR: `args` (the arguments after
 //       argument zero, each ended by a NUL byte), `argv0`, `stdin` (what it
-//       read), `cmdline` (the raw command line, where the system has one)
-//       and `ignored` (the line of ignored signals, where the system has
-//       them).
+//       read), `cmdline` (the raw command line, where the system has one),
+//       `ignored` (the line of ignored signals, where the system has them)
+//       and `ids` (its own process id and its parent's, one a line, where
+//       the system has them; it appears whole).
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
 //       hold=S       leaves a background child holding standard input open
@@ -19,7 +20,10 @@
 //       nopdf        writes no PDF;
 //       pdflink[=T]  puts a link in place of the PDF, to T or else to a
 //                    missing file;
-//       echo         writes the document it got as the PDF, not a stub.
+//       rmpdf        removes what is at the PDF's path instead;
+//       pdfdata=T    writes T as the PDF, not a stub;
+//       echo         writes the document it got as the PDF, not a stub;
+//       fail=N       ends with status N once the PDF is written.
 //
 // Without a mode it reads its input whole and writes a small PDF stub.
 #ifndef CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
@@ -43,6 +47,7 @@ void closeInput();
 void holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
+std::string processIds();      // "pid\nparent\n"; empty where not known
 
 }  // namespace fake_typst
 

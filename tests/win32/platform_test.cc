@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "golden.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/random.h"
-#include "platform/subprocess.h"
-#include "platform/win32.h"
-#include "test_util.h"
+#include "src/platform/console.h"
+#include "src/platform/files.h"
+#include "src/platform/random.h"
+#include "src/platform/subprocess.h"
+#include "src/platform/win32.h"
+#include "tests/golden.h"
+#include "tests/test_util.h"
 
 namespace {
 
-using platform::PathState;
+// What queryPath says about a path.
+enum class PathState { Missing, Exists, QueryFailed };
 using platform::win32::narrow;
 using platform::win32::widen;
 
@@ -120,13 +121,14 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const platform::PathQuery query = platform::queryPath(c.path);
-    EXPECT_EQ(query.state, c.state) << query.error;
+    const Result<bool> taken = platform::queryPath(c.path);
+    ASSERT_OK(taken);
+    EXPECT_EQ(*taken ? PathState::Exists : PathState::Missing, c.state);
   }
-  const platform::PathQuery bad = platform::queryPath("a\"b.pdf");
-  EXPECT_EQ(bad.state, PathState::QueryFailed);
-  EXPECT_EQ(bad.error.rfind("GetFileAttributes a\"b.pdf: ", 0), 0u)
-      << bad.error;
+  const Result<bool> bad = platform::queryPath("a\"b.pdf");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message.rfind("GetFileAttributes a\"b.pdf: ", 0), 0u)
+      << bad.error().message;
 }
 
 TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {

@@ -1,0 +1,66 @@
+// What each system's half (subprocess-posix.cc, subprocess-win32.cc) gives
+// the portable subprocess.cc: how a search path reads, how a file is named
+// and told apart, and how a child starts, is fed and ends. The policy and
+// the messages stay in subprocess.cc.
+#ifndef CODEBOOK_PLATFORM_SUBPROCESS_SYSTEM_H_
+#define CODEBOOK_PLATFORM_SUBPROCESS_SYSTEM_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "src/platform/subprocess.h"
+
+namespace platform::system {
+
+// Which file a path names, to tell two paths to the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// Whether dir names the same directory whatever the current one is.
+bool isAbsolute(const std::string& dir);
+// dir and name joined with the system's separator.
+std::string joinPath(const std::string& dir, const std::string& name);
+// The identity of the file at path when it is one the user may run.
+std::optional<FileId> runnableFile(const std::string& path);
+
+// Looks name up in dirs in order, trying each suffix (".exe"…, or just "")
+// in turn, by the policy findProgramOn states.
+Result<std::string> findAlong(const std::string& name,
+                              const std::vector<std::string>& dirs,
+                              const std::vector<std::string>& suffixes);
+
+// How a child ended, as waiting for it tells.
+struct Exit {
+  std::optional<std::uint32_t> status;  // set when it ended by itself
+  std::string signal;                   // otherwise, what stopped it
+  // A failure feeding the input other than the child closing it early: the
+  // system's message.
+  std::optional<std::string> inputFailure;
+  // A termination signal that reached this program meanwhile.
+  std::optional<std::string> interruptedBy;
+};
+
+// A started child process.
+class Child {
+ public:
+  virtual ~Child() = default;
+  // Feeds input (when the run has any) while the child runs and waits for
+  // its end. An error is the system's message of a failed wait.
+  virtual Result<Exit> finish(std::string_view input) = 0;
+};
+
+// Starts the child as runChild describes. An error is what follows
+// "fork/exec <program>: ".
+Result<std::unique_ptr<Child>> startChild(const ChildRun& run);
+
+}  // namespace platform::system
+
+#endif  // CODEBOOK_PLATFORM_SUBPROCESS_SYSTEM_H_

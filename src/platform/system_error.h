@@ -1,0 +1,20 @@
+// The error of a failed system call, its kind taken from the system's code
+// (ENOENT or ERROR_FILE_NOT_FOUND is kNotFound, ENOMEM kOutOfMemory, the
+// rest kIo) and its message "op subject: system message". Each half of the
+// platform layer implements it for its own codes.
+#ifndef CODEBOOK_PLATFORM_SYSTEM_ERROR_H_
+#define CODEBOOK_PLATFORM_SYSTEM_ERROR_H_
+
+#include <string_view>
+
+#include "base/result.h"
+
+namespace platform {
+
+// code is an errno value on POSIX, a GetLastError() value on Windows.
+Error systemError(std::string_view op, std::string_view subject,
+                  unsigned long code);
+
+}  // namespace platform
+
+#endif  // CODEBOOK_PLATFORM_SYSTEM_ERROR_H_
