@@ -49,16 +49,7 @@ DWORD writeConsole(HANDLE handle, std::string_view text) {
 }
 
 DWORD writeBytes(HANDLE handle, std::string_view text) {
-  while (!text.empty()) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
-    DWORD written = 0;
-    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr)) {
-      return ::GetLastError();
-    }
-    if (written == 0) return ERROR_WRITE_FAULT;
-    text.remove_prefix(written);
-  }
+  if (const DWORD err = win32::writeAll(handle, text)) return err;
   // A file may hold the text only in the cache yet: a full disk or a lost
   // network share shows at the flush. Pipes and devices have nothing to
   // flush and may refuse.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 
+#include "src/platform/files-common.h"
 #include "src/platform/files.h"
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
@@ -34,40 +35,19 @@ Result<std::string> readFile(const std::string& path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return systemError("fstat", path, errno);
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-    return Error{"шаблон " + path + " не является обычным файлом или каналом"};
+    return notFileOrPipe(path);
   }
-  const Error tooLarge{"шаблон " + path + " больше предела в " +
-                       std::to_string(kMaxTemplateBytes >> 20) + " МиБ"};
-  if (S_ISREG(st.st_mode) &&
-      static_cast<std::uintmax_t>(st.st_size) > kMaxTemplateBytes) {
-    return tooLarge;
-  }
-
-  std::string data;
-  try {
-    if (S_ISREG(st.st_mode)) {
-      data.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buf[65536];
-    // One byte past the limit tells a file that grew, or a pipe that keeps
-    // going, from one that ends exactly at it.
-    while (data.size() <= kMaxTemplateBytes) {
-      const std::size_t want =
-          std::min(sizeof buf, kMaxTemplateBytes + 1 - data.size());
-      const ssize_t n = ::read(fd, buf, want);
-      if (n > 0) {
-        data.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        return data;
-      } else if (errno != EINTR) {
-        return systemError("read", path, errno);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path,
-                 ErrorKind::kOutOfMemory};
-  }
-  return tooLarge;
+  const std::uint64_t size =
+      S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return readBounded(path, size,
+                     [&](char* buf, std::size_t want) -> Result<std::size_t> {
+                       for (;;) {
+                         const ssize_t n = ::read(fd, buf, want);
+                         if (n >= 0) return static_cast<std::size_t>(n);
+                         if (errno != EINTR)
+                           return systemError("read", path, errno);
+                       }
+                     });
 }
 
 bool isSeparator(char c) { return c == '/'; }

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "src/platform/files-common.h"
 #include "src/platform/files.h"
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
@@ -33,41 +34,25 @@ Result<std::string> readFile(const std::string& path) {
       ::GetFileInformationByHandle(file.get(), &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if ((type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) || directory) {
-    return Error{"шаблон " + path + " не является обычным файлом или каналом"};
+    return notFileOrPipe(path);
   }
-  const Error tooLarge{"шаблон " + path + " больше предела в " +
-                       std::to_string(kMaxTemplateBytes >> 20) + " МиБ"};
   LARGE_INTEGER size{};
-  if (type == FILE_TYPE_DISK && ::GetFileSizeEx(file.get(), &size) &&
-      static_cast<unsigned long long>(size.QuadPart) > kMaxTemplateBytes) {
-    return tooLarge;
+  if (type != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
+    size.QuadPart = 0;
   }
-
-  std::string data;
-  try {
-    if (size.QuadPart > 0)
-      data.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buf[65536];
-    // One byte past the limit tells a file that grew, or a pipe that keeps
-    // going, from one that ends exactly at it.
-    while (data.size() <= kMaxTemplateBytes) {
-      const DWORD want = static_cast<DWORD>(
-          std::min(sizeof buf, kMaxTemplateBytes + 1 - data.size()));
-      DWORD n = 0;
-      if (!::ReadFile(file.get(), buf, want, &n, nullptr)) {
-        const DWORD err = ::GetLastError();
-        // The writer of a pipe closing its end is the end of the input.
-        if (err == ERROR_BROKEN_PIPE) return data;
-        return systemError("read", path, err);
-      }
-      if (n == 0) return data;
-      data.append(buf, n);
-    }
-  } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path,
-                 ErrorKind::kOutOfMemory};
-  }
-  return tooLarge;
+  return readBounded(path, static_cast<std::uint64_t>(size.QuadPart),
+                     [&](char* buf, std::size_t want) -> Result<std::size_t> {
+                       DWORD n = 0;
+                       if (!::ReadFile(file.get(), buf,
+                                       static_cast<DWORD>(want), &n, nullptr)) {
+                         const DWORD err = ::GetLastError();
+                         // The writer of a pipe closing its end is the end of
+                         // the input.
+                         if (err == ERROR_BROKEN_PIPE) return std::size_t{0};
+                         return systemError("read", path, err);
+                       }
+                       return std::size_t{n};
+                     });
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -97,14 +82,8 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
     return systemError("open", path, err);
   }
 
-  while (!data.empty()) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), data.data(), chunk, &written, nullptr)) {
-      return systemError("write", path, ::GetLastError());
-    }
-    data.remove_prefix(written);
+  if (const DWORD err = win32::writeAll(file.get(), data)) {
+    return systemError("write", path, err);
   }
   if (!::CloseHandle(file.release())) {
     return systemError("close", path, ::GetLastError());

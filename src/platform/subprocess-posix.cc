@@ -349,13 +349,10 @@ Result<std::string> findProgramOn(const std::string& name,
   // No search path at all finds nothing, while an empty entry inside one
   // stands for the current directory.
   std::vector<std::string> dirs;
-  for (std::size_t start = 0;
-       !searchPath.empty() && start <= searchPath.size();) {
-    std::size_t end = searchPath.find(':', start);
-    if (end == std::string::npos) end = searchPath.size();
-    std::string dir = searchPath.substr(start, end - start);
-    start = end + 1;
-    dirs.push_back(dir.empty() ? "." : std::move(dir));
+  if (!searchPath.empty()) {
+    for (std::string& dir : system::splitAt(searchPath, ':')) {
+      dirs.push_back(dir.empty() ? "." : std::move(dir));
+    }
   }
   return system::findAlong(name, dirs, {""});
 }

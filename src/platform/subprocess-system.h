@@ -24,6 +24,9 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// Every part of text between separators, empty ones included.
+std::vector<std::string> splitAt(std::string_view text, char separator);
+
 // Whether dir names the same directory whatever the current one is.
 bool isAbsolute(const std::string& dir);
 // dir and name joined with the system's separator.

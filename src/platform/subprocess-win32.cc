@@ -21,12 +21,7 @@ using win32::widen;
 
 std::vector<std::string> extensions(const std::string& pathExt) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= pathExt.size()) {
-    std::size_t end = pathExt.find(';', start);
-    if (end == std::string::npos) end = pathExt.size();
-    std::string ext = pathExt.substr(start, end - start);
-    start = end + 1;
+  for (std::string& ext : system::splitAt(pathExt, ';')) {
     if (ext.empty()) continue;
     for (char& c : ext) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -75,21 +70,11 @@ HANDLE inheritableCopy(DWORD which, Handle& owner) {
 // Writes the whole input and closes the pipe. A child that ended or closed
 // its input makes the write fail with a broken pipe; that is no error.
 std::optional<std::string> feedInput(Handle pipe, std::string_view data) {
-  std::optional<std::string> failure;
-  while (!data.empty()) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
-    DWORD written = 0;
-    if (!::WriteFile(pipe.get(), data.data(), chunk, &written, nullptr)) {
-      const DWORD err = ::GetLastError();
-      if (err != ERROR_BROKEN_PIPE && err != ERROR_NO_DATA) {
-        failure = win32::systemMessage(err);
-      }
-      break;
-    }
-    data.remove_prefix(written);
+  const DWORD err = win32::writeAll(pipe.get(), data);
+  if (err == 0 || err == ERROR_BROKEN_PIPE || err == ERROR_NO_DATA) {
+    return std::nullopt;
   }
-  return failure;
+  return win32::systemMessage(err);
 }
 
 std::string systemDirectory() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace platform::win32 {
@@ -83,6 +84,20 @@ std::optional<std::string> moduleMessage(unsigned long code, HMODULE module) {
 std::string systemMessage(unsigned long code) {
   return moduleMessage(code, nullptr)
       .value_or("Windows error " + std::to_string(code));
+}
+
+DWORD writeAll(HANDLE handle, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 20));
+    DWORD written = 0;
+    if (!::WriteFile(handle, data.data(), chunk, &written, nullptr)) {
+      return ::GetLastError();
+    }
+    if (written == 0) return ERROR_WRITE_FAULT;
+    data.remove_prefix(written);
+  }
+  return 0;
 }
 
 namespace {

@@ -60,6 +60,11 @@ std::optional<std::string> moduleMessage(unsigned long code, HMODULE module);
 // The system's text for a Windows error code, without the trailing line end.
 std::string systemMessage(unsigned long code);
 
+// Writes all of data in pieces WriteFile takes; 0, or the error code of the
+// write that failed (ERROR_WRITE_FAULT for one that took nothing, which
+// would otherwise repeat for ever).
+DWORD writeAll(HANDLE handle, std::string_view data);
+
 // The lookup of findProgramOn with the list of executable extensions given
 // (PATHEXT syntax: ".COM;.EXE;.BAT;.CMD"; empty means that default).
 Result<std::string> findProgramWith(const std::string& name,
