@@ -92,6 +92,20 @@ TEST_F(FilesTest, NewFileModeIgnoresTheUmask) {
 
 // Past the file-size limit the write must fail with a message instead of the
 // signal ending the program. Tried in a child so the limit stays there.
+// A caller may act on the kind; the message stays the system's words.
+TEST_F(FilesTest, SystemErrorsCarryTheirKind) {
+  const Result<std::string> missing = platform::readFile("missing.typ");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+  EXPECT_EQ(missing.error().message,
+            "open missing.typ: No such file or directory");
+  testutil::writeFile("file", "x");
+  const Result<std::string> below = platform::readFile("file/below.typ");
+  ASSERT_FALSE(below.ok());
+  EXPECT_EQ(below.error().kind, ErrorKind::kIo);
+  EXPECT_EQ(below.error().message, "open file/below.typ: Not a directory");
+}
+
 TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
