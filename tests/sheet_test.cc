@@ -262,6 +262,27 @@ Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
   return sheets;
 }
 
+// The program fills the sheet templates exactly as it fills the booklet:
+// the same marker lines, byte for byte.
+TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
+  const std::string lines[] = {
+      "/* name */ #let name = \"\"\n",
+      "#let group = [/* name */ #text(hyphenate: false)[#name]]\n",
+      "/* codes */ #let codes = ()\n",
+      "#let alphabet = [\n  /* alphabet */\n]\n",
+      "/* columns */ #columns(4, gutter: gutter, code-list)\n",
+  };
+  for (const char* file : {"dravelinA7.typ", kA4.file, kLetter.file}) {
+    const std::string text =
+        testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
+    for (const std::string& line : lines) {
+      const std::size_t at = text.find(line);
+      EXPECT_NE(at, std::string::npos) << file << ": " << line;
+      EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << file << ": " << line;
+    }
+  }
+}
+
 struct SheetCase {
   const char* name;
   const Paper* paper;
