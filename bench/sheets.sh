@@ -35,13 +35,14 @@ for t in "${templates[@]}"; do
     -source -output "$t" >/dev/null
 done
 # The code list is the one line after its marker.
-codes=$(awk '/^\/\* codes \*\/ #let codes = \($/ { getline; print; exit }' A7.typ)
+awk '/^\/\* codes \*\/ #let codes = \($/ { getline; print; exit }' A7.typ >codes.line
 for t in A4 Letter; do
-  awk -v codes="$codes" '
-    skip { skip = 0; print codes; next }
+  awk '
+    skip { skip = 0; getline codes <"codes.line"; print codes; next }
     /^\/\* codes \*\/ #let codes = \($/ { skip = 1 }
     { print }' "$t.typ" >"$t.tmp" && mv "$t.tmp" "$t.typ"
 done
+cmp -s <(sed -n '/^\/\* codes/{n;p}' A4.typ) codes.line || { echo "sheets.sh: codes not copied" >&2; exit 1; }
 
 for t in "${templates[@]}"; do
   typst compile "$t.typ" "$t-warm.pdf"

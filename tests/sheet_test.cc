@@ -1,7 +1,7 @@
 // Sheets to print at home: the A4 and US Letter templates through the real
-// program and typesetter, read back with poppler. Each card is read on its
-// own (pdftotext cropped to its place on the sheet), so that page numbers,
-// holders and codes can be followed from card to card and copy to copy.
+// program and typesetter, read back with poppler. Every word is given to the
+// card whose place on the sheet holds it, so that page numbers, holders and
+// codes can be followed from card to card and copy to copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_util.h"
@@ -173,13 +173,6 @@ class SheetRun : public testing::Test {
     return testutil::runProcess(argv, dir_.path()).out;
   }
 
-  int pageCount() const {
-    std::smatch m;
-    const std::string info = tool({"pdfinfo", "out.pdf"});
-    const std::regex pages("Pages:\\s+(\\d+)");
-    return std::regex_search(info, m, pages) ? std::stoi(m[1]) : 0;
-  }
-
   // Every word of the PDF with its page and box, in the order the pages
   // set them (the order a card sets its text in, whichever way it is
   // turned).
@@ -309,7 +302,9 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   // The sheet is exactly the paper; every sheet has a front and a back.
   const std::string info = tool({"pdfinfo", "out.pdf"});
   EXPECT_NE(info.find(paper.pdfinfoSize), std::string::npos) << info;
-  const int pages = pageCount();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")));
+  const int pages = std::stoi(m[1]);
   ASSERT_GT(pages, 0);
   EXPECT_EQ(pages % 2, 0);
 
