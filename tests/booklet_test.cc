@@ -493,6 +493,22 @@ TEST_P(BookletCase, FitsThePage) {
     const std::string number =
         "стр. " + std::to_string(p + 1) + " из " + std::to_string(pages.size());
     ASSERT_NE(pageText(page).find(number), std::string::npos) << number;
+    // No text runs into other text (a code list into the footer, say).
+    // Word boxes reach from the font's ascent to its descent, beyond the
+    // letters, so only their middle three fifths are compared.
+    auto middle = [](const Word& w) {
+      const double cut = (w.y1 - w.y0) / 5;
+      return std::pair{w.y0 + cut, w.y1 - cut};
+    };
+    for (std::size_t i = 0; i < page.words.size(); ++i) {
+      for (std::size_t j = i + 1; j < page.words.size(); ++j) {
+        const Word &a = page.words[i], &b = page.words[j];
+        const auto [ay0, ay1] = middle(a);
+        const auto [by0, by1] = middle(b);
+        ASSERT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && ay0 < by1 && by0 < ay1)
+            << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
+      }
+    }
     for (const Word& w : page.words) {
       ASSERT_TRUE(w.x0 >= kEdge && w.y0 >= kEdge &&
                   w.x1 <= page.width - kEdge && w.y1 <= page.height - kEdge)
