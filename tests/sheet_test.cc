@@ -157,10 +157,6 @@ class SheetRun : public testing::Test {
     for (const char* tool : {"typst", "pdfinfo", "pdftotext", "pdftoppm"}) {
       if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
     }
-    for (const Paper* paper : {&kA4, &kLetter}) {
-      fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / paper->file,
-                    fs::path(dir_.path()) / paper->file);
-    }
   }
 
   testutil::ProcessResult run(std::vector<std::string> args) const {
@@ -291,7 +287,10 @@ class SheetCases : public SheetRun,
 TEST_P(SheetCases, CardsCopiesAndMargins) {
   const SheetCase& c = GetParam();
   const Paper& paper = *c.paper;
-  std::vector<std::string> args = {"-doc", paper.file, "-source"};
+  // The shipped file itself, from another directory: a template must not
+  // depend on where it lies.
+  std::vector<std::string> args = {
+      "-doc", std::string(CODEBOOK_SOURCE_DIR) + "/" + paper.file, "-source"};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const auto r = run(args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
