@@ -36,6 +36,9 @@ done
 jq -rs '
   def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                      else (.[length / 2 - 1] + .[length / 2]) / 2 end;
-  [.[].results[]] | group_by(.command) | map({(.[0].command): ([.[].times[]] | median * 1000)}) | add |
-  "default \(.default | round) ms, minimal \(.minimal | round) ms, ratio \(.default / .minimal * 1000 | round / 1000)"
+  [.[].results[]] | group_by(.command) | map({(.[0].command): {
+    wall: ([.[].times[]] | median * 1000),
+    cpu: ([.[] | .user + .system] | add / length * 1000)}}) | add |
+  "wall (median): default \(.default.wall | round) ms, minimal \(.minimal.wall | round) ms, ratio \(.default.wall / .minimal.wall * 1000 | round / 1000)",
+  "cpu (user + system, mean): default \(.default.cpu | round) ms, minimal \(.minimal.cpu | round) ms, ratio \(.default.cpu / .minimal.cpu * 1000 | round / 1000)"
 ' r*.json
