@@ -8,7 +8,8 @@ JOBS ?= $(shell nproc)
 # Prepends the bundled typesetter to PATH when no usable typst is installed.
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
-.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test bench
+.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test bench \
+  install package package-test
 
 all: build
 
@@ -28,6 +29,20 @@ test: build
 # The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-san BUILD_TYPE=Debug CMAKE_FLAGS=-DCODEBOOK_SANITIZE=ON
+
+# Installs the program, its templates, manual pages and bash completion
+# under PREFIX (DESTDIR is honoured as usual).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD)/codebook_<version>_amd64.deb, and its proof:
+# lintian, dpkg -i, a run, the manual pages, completion, dpkg -r (as root).
+package:
+	@tools/package build $(BUILD)
+
+package-test:
+	@tools/package test $(BUILD)
 
 typst:
 	@tools/setup

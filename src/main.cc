@@ -11,6 +11,7 @@
 #include "output.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "template_path.h"
 #include "typst.h"
 
 namespace {
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   CodeMatrix codes =
       orFatal(drawCodes(alphabet, options.count, options.len, random));
 
-  std::string doc = orFatal(platform::readFile(options.doc));
+  std::string doc =
+      orFatal(platform::readFile(findTemplate(options.doc, parsed.docGiven)));
   doc = orFatal(typst::InsertCodes(doc, codes, options.len));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));

@@ -204,6 +204,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     }
     if (spec->kind == Kind::kText) {
       result.options.*(spec->text) = std::string(value);
+      if (spec->text == &Options::doc) result.docGiven = true;
       continue;
     }
     Result<std::uint64_t> number = parseUnsigned(value);

@@ -26,6 +26,9 @@ struct ParsedArgs {
   enum class Outcome { kRun, kHelp, kError };
   Outcome outcome = Outcome::kRun;
   Options options;
+  // Whether -doc was on the command line, even with the default value: only
+  // a template the user did not name may be looked for elsewhere.
+  bool docGiven = false;
   std::string error;  // the one-line message when outcome is kError
 };
 

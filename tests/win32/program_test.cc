@@ -212,6 +212,33 @@ TEST_F(Win32ProgramTest, TypesetterInTheWorkingFolderIsRefused) {
   EXPECT_FALSE(testutil::exists(tmp_ / "args"));
 }
 
+// As unpacked from the zip: the template beside codebook.exe serves a run
+// from any folder, and an explicit -doc is still taken as given.
+TEST_F(Win32ProgramTest, TemplateBesideTheProgramServesAnyFolder) {
+  const std::string app = tmp_ / "программа";
+  testutil::makeDir(app);
+  testutil::copyFile(testutil::binaryDir() + "\\codebook.exe",
+                     app + "\\codebook.exe");
+  testutil::writeFile(app + "\\dravelinA7.typ",
+                      "// beside\n" + std::string(kTemplate));
+  const auto runApp = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), app + "\\codebook.exe");
+    return testutil::runProcess(args, work_,
+                                {{"PATH", bin_},
+                                 {"PATHEXT", std::nullopt},
+                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
+                                 {"CODEBOOK_FAKE_MODE", ""}});
+  };
+  testutil::ProcessResult result = runApp({"-count", "2"});
+  EXPECT_EQ(result.exitStatus, 0u) << result.err;
+  EXPECT_EQ(result.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(recordedInput().rfind("// beside\n", 0), 0u);
+
+  result = runApp({"-doc", "./dravelinA7.typ"});
+  EXPECT_EQ(result.exitStatus, 1u);
+  EXPECT_EQ(result.err.rfind("open ./dravelinA7.typ: ", 0), 0u) << result.err;
+}
+
 class Win32BatchTest : public Win32ProgramTest {
  protected:
   Win32BatchTest() {

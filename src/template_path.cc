@@ -1,0 +1,24 @@
+#include "template_path.h"
+
+#include "platform/files.h"
+#include "platform/self.h"
+
+std::string chooseTemplate(
+    const std::string& doc, bool docGiven, const std::string& installedDir,
+    const std::function<bool(const std::string&)>& isMissing) {
+  if (docGiven || !isMissing(doc) || installedDir.empty()) return doc;
+  // A forward slash serves on Windows as well.
+  std::string installed = installedDir;
+  if (installed.back() != '/' && installed.back() != '\\') installed += '/';
+  installed += kTemplateName;
+  return isMissing(installed) ? doc : installed;
+}
+
+std::string findTemplate(const std::string& doc, bool docGiven) {
+  if (docGiven) return doc;
+  const Result<std::string> dir = platform::installedDataDir();
+  return chooseTemplate(
+      doc, docGiven, dir ? *dir : std::string(), [](const std::string& path) {
+        return platform::queryPath(path).state == platform::PathState::Missing;
+      });
+}
