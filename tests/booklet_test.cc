@@ -459,6 +459,7 @@ const Case kCases[] = {
      {"Аня, Борис, Вера, Глеб, Дарья, Егор, Жанна, Зиновий, Ирина, " + kEmail},
      true},
     {"OneColumn", {"-len", "21", "-count", "41", "-alphabet-preset", "ru"}, {}},
+    {"NoCodes", {"-count", "0"}, {}},
     {"DigitsOnly",
      {"-len", "12", "-count", "100", "-alphabet-preset", "num"},
      {}},
