@@ -2,7 +2,8 @@
 # Typesetting time of the sheet templates against the A7 booklet on the very
 # same codes: each template is filled once by codebook (-source), the code
 # list of the A7 document is copied into the others, and hyperfine times
-# `typst compile` of each document in rounds that alternate the order.
+# `typst compile` of each document in rounds that alternate the order: wall
+# time (median) and CPU time (mean), each against the A7 booklet.
 # Usage: bench/sheets.sh [build-dir]   (default build-bench, or build)
 #   COUNT=10000 LEN=8: the codes; NAMES: -name for every document (none)
 #   ROUNDS=5: rounds of one run per document, after one warm-up each
@@ -61,8 +62,10 @@ jq -rs --arg base A7 '
   def median: sort | if length % 2 == 1 then .[length / 2 | floor]
                      else (.[length / 2 - 1] + .[length / 2]) / 2 end;
   [.[].results[]] | group_by(.command) | map({name: .[0].command,
-    ms: ([.[].times[]] | median * 1000)}) as $rows
-  | ($rows[] | select(.name == $base) | .ms) as $ref
-  | "| template | median ms | against A7 |", "|---|---|---|",
-    ($rows[] | "| \(.name) | \(.ms | round) | \(.ms / $ref * 100 | round / 100)× |")
+    wall: ([.[].times[]] | median * 1000),
+    cpu: ([.[] | .user + .system] | add / length * 1000)}) as $rows
+  | ($rows[] | select(.name == $base)) as $ref
+  | "| template | wall, median ms | against A7 | CPU (user + system), mean ms | against A7 |",
+    "|---|---|---|---|---|",
+    ($rows[] | "| \(.name) | \(.wall | round) | \(.wall / $ref.wall * 100 | round / 100) × | \(.cpu | round) | \(.cpu / $ref.cpu * 100 | round / 100) × |")
 ' round-*.json
