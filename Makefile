@@ -1,5 +1,6 @@
 # The two everyday commands: `make run` and `make test`. Both set up what is
-# missing first, so a fresh checkout needs nothing else.
+# missing first, so a fresh checkout needs nothing else; every other target
+# installs only what it uses (tools/setup TASK).
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -13,8 +14,16 @@ WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir
 
 all: build
 
+# What `setup` installs: each target below names its own task, and the
+# targets it depends on see that name too.
+SETUP_TASK = build
+run: SETUP_TASK = run
+test: SETUP_TASK = test
+fuzz: SETUP_TASK = fuzz
+bench: SETUP_TASK = bench
+
 setup:
-	@tools/setup
+	@tools/setup $(SETUP_TASK)
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -45,7 +54,7 @@ package-test:
 	@tools/package test $(BUILD)
 
 typst:
-	@tools/setup
+	@tools/setup typst
 	@dir=$$(tools/ensure-typst); \
 	if [ -n "$$dir" ]; then echo "typst: $$dir/typst (add $$dir to PATH)"; \
 	else echo "typst: $$(command -v typst) is recent enough"; fi
@@ -86,9 +95,8 @@ BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPS) \
   --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true
 bench: setup
-	@bench/setup
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEBOOK_BENCH=ON -DCODEBOOK_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target codebook bench_draw bench_fill
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target codebook fake_typst bench_draw bench_fill
 	$(BENCH_BUILD)/bench/bench_draw $(BENCH_FLAGS)
 	$(BENCH_BUILD)/bench/bench_fill $(BENCH_FLAGS)
 	bench/run.sh $(BENCH_BUILD)

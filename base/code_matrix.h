@@ -6,9 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
-// An ordered list of distinct Unicode code points (1 to 65535 of them).
+// The most characters an alphabet may hold: a cell is a 16-bit index and a
+// draw is two bytes.
+inline constexpr std::size_t kMaxAlphabet =
+    std::numeric_limits<std::uint16_t>::max();
+
+// An ordered list of distinct Unicode code points (1 to kMaxAlphabet of them).
 using Alphabet = std::vector<char32_t>;
 
 struct CodeMatrix {

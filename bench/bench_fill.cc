@@ -54,9 +54,10 @@ CodeMatrix matrixOf(std::size_t count) {
   return codes;
 }
 
-// The driver's steps 5 to 7, each taking the previous document.
+// The three filling steps in the driver's order (codes, alphabet, names),
+// each taking the previous document.
 std::string fill(const std::string& tmpl, const CodeMatrix& codes) {
-  Result<std::string> doc = typst::InsertCodes(tmpl, codes, kLen);
+  Result<std::string> doc = typst::InsertCodes(tmpl, codes);
   if (!doc) std::abort();
   doc = typst::InsertAlphabet(*doc, codes.alphabet);
   if (!doc) std::abort();
@@ -87,7 +88,7 @@ void BM_InsertCodes(benchmark::State& state) {
   const CodeMatrix codes = matrixOf(static_cast<std::size_t>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Result<std::string> doc = typst::InsertCodes(tmpl, codes, kLen);
+    Result<std::string> doc = typst::InsertCodes(tmpl, codes);
     if (!doc) std::abort();
     bytes = doc->size();
     benchmark::DoNotOptimize(doc->data());

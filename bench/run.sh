@@ -20,7 +20,9 @@ mem_runs=${MEM_RUNS:-3}
 for tool in hyperfine jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
 done
-[ -x "$codebook" ] || { echo "run.sh: no $codebook; build first" >&2; exit 1; }
+for program in "$codebook" "$build/fake_typst"; do
+  [ -x "$program" ] || { echo "run.sh: no $program; build first" >&2; exit 1; }
+done
 [ -f "$template" ] || { echo "run.sh: no $template" >&2; exit 1; }
 
 typst_dir=$("$repo/tools/ensure-typst")
@@ -33,17 +35,12 @@ trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-# A stand-in typesetter: drains the document and leaves an empty PDF where
-# the real one would put it, so that only the program's own work counts.
+# The stand-in typesetter of the tests (tests/fake_typst): it drains the
+# document and leaves a stub PDF where the real one would put it, so that
+# only the program's own work counts.
 fake=$scratch/fake
 mkdir -p "$fake"
-cat >"$fake/typst" <<'SH'
-#!/bin/sh
-# compile - OUT.pdf   or   compile SRC.typ
-if [ "$2" = "-" ]; then cat >/dev/null; pdf=$3; else pdf=${2%.typ}.pdf; fi
-: >"$pdf"
-SH
-chmod +x "$fake/typst"
+ln -s "$build/fake_typst" "$fake/typst"
 
 time_rows=()
 cpu_rows=()

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CodeMatrix m;
   m.count = in.ConsumeIntegralInRange<std::size_t>(0, 16);
   m.len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
-  const std::u32string letters =
-      utf8::decode(in.ConsumeRandomLengthString(64));
+  const std::u32string letters = utf8::decode(in.ConsumeRandomLengthString(64));
   for (char32_t c : letters) {
     bool seen = false;
     for (char32_t a : m.alphabet) seen = seen || a == c;
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string names = in.ConsumeRandomLengthString(64);
   const std::string tmpl = in.ConsumeRemainingBytesAsString();
 
-  Result<std::string> codes = typst::InsertCodes(tmpl, m, m.len);
+  Result<std::string> codes = typst::InsertCodes(tmpl, m);
   if (!codes) return 0;
   const std::string& doc1 = *codes;
   const std::size_t columnsAt = tmpl.find(typst::kColumnsMarker);

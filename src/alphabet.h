@@ -7,9 +7,6 @@
 #include "code_matrix.h"
 #include "result.h"
 
-// The most characters one draw can choose between: draws are 16-bit.
-inline constexpr std::size_t kMaxAlphabet = 65535;
-
 // Presets, when given, replace the alphabet text entirely. Repeats are
 // dropped at their later places; the order is kept.
 Result<Alphabet> assembleAlphabet(std::string_view alphabet,

@@ -18,8 +18,9 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                  std::to_string(kMaxCells)};
   }
 
-  if (alphabet.empty() || alphabet.size() > 65535) {
-    return Error{"алфавит должен содержать от 1 до 65535 символов"};
+  if (alphabet.empty() || alphabet.size() > kMaxAlphabet) {
+    return Error{"алфавит должен содержать от 1 до " +
+                 std::to_string(kMaxAlphabet) + " символов"};
   }
 
   CodeMatrix matrix;
@@ -37,7 +38,8 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
   const auto n = static_cast<std::uint16_t>(alphabet.size());
   // The largest multiple of n that fits in 16 bits: values at or above it
   // would favour the first characters, so they are drawn again.
-  const auto limit = static_cast<std::uint16_t>(65535 - 65535 % n);
+  const auto limit =
+      static_cast<std::uint16_t>(kMaxAlphabet - kMaxAlphabet % n);
   for (std::size_t i = 0; i < cells; ++i) {
     std::uint16_t h;
     do {

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
   std::string doc =
       orFatal(platform::readFile(findTemplate(options.doc, parsed.docGiven)));
-  doc = orFatal(typst::InsertCodes(doc, codes, options.len));
+  doc = orFatal(typst::InsertCodes(doc, codes));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
   if (!options.name.empty()) {

@@ -17,7 +17,9 @@ struct OptionSpec {
   bool Options::*flag = nullptr;
 };
 
-// Sorted by name: the help listing prints them in this order.
+// Sorted by name: the help listing prints them in this order. The help
+// texts, like every message the listing and the option errors show, are
+// fixed byte for byte, slips included (docs/messages.md).
 const OptionSpec kOptions[] = {
     {"alphabet", Kind::kText, "Алфавит целиком, пока что только так -_-",
      &Options::alphabet},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "utf8.h"
+#include "test_util.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Alphabet, Table) {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.error().message, "алфавит не может быть пустым");
     } else {
-      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_OK(r);
       EXPECT_EQ(utf8::encode(std::u32string(r->begin(), r->end())), c.expected);
     }
   }

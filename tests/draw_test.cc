@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "test_util.h"
+
 namespace {
 
 // Hands out a fixed byte script two bytes at a time and fails when it runs
@@ -49,7 +51,7 @@ TEST(Draw, LimitAndDiscard) {
                            static_cast<std::uint8_t>(below >> 8),
                            static_cast<std::uint8_t>(below & 0xFF)});
     Result<CodeMatrix> m = drawCodes(firstLetters(c.n), 1, 1, random);
-    ASSERT_TRUE(m.ok()) << m.error().message;
+    ASSERT_OK(m);
     EXPECT_EQ(random.requests, 3);
     EXPECT_EQ(m->cells[0], below % c.n);
   }
@@ -76,7 +78,7 @@ TEST(Draw, EmptyMatricesReadNothing) {
                             {0, 0}}) {
     ScriptedRandom random({});
     Result<CodeMatrix> m = drawCodes(firstLetters(3), count, len, random);
-    ASSERT_TRUE(m.ok()) << m.error().message;
+    ASSERT_OK(m);
     EXPECT_EQ(random.requests, 0);
     EXPECT_EQ(m->count, count);
     EXPECT_TRUE(m->cells.empty());
@@ -114,7 +116,7 @@ TEST(Draw, SystemSourceLooksUniform) {
   constexpr std::size_t n = 5, draws = 200000;
   SystemRandom random;
   Result<CodeMatrix> m = drawCodes(firstLetters(n), draws / 8, 8, random);
-  ASSERT_TRUE(m.ok()) << m.error().message;
+  ASSERT_OK(m);
   std::vector<double> seen(n);
   for (std::uint16_t cell : m->cells) ++seen.at(cell);
   double chi2 = 0;

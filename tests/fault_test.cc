@@ -11,58 +11,47 @@
 
 namespace {
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* codes */ #let codes = ()\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
 class FaultTest : public testing::Test {
  protected:
   FaultTest() {
-    testutil::writeFile(dir_ / "t.typ", kTemplate);
-    testutil::writeFile(dir_ / "typst",
-                        "#!/bin/sh\nPATH=/usr/bin:/bin\n" + fake_, 0755);
+    testutil::writeFile(dir_ / "t.typ", testutil::kSmallTemplate);
+    testutil::installFakeTypst(dir_.path());
   }
 
-  // The stand-in typesetter: source mode copies the source into the PDF,
-  // the default mode stores what arrived on its input.
-  void setFake(const std::string& body) {
-    testutil::writeFile(dir_ / "typst",
-                        "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, 0755);
-  }
-
+  // The stand-in typesetter makes its PDF a copy of the document it got and
+  // records into rec_; mode adds to that.
   testutil::ProcessResult run(std::vector<std::string> args,
-                              std::vector<std::string> env = {}) const {
+                              testutil::EnvChanges env = {},
+                              const std::string& mode = "") const {
     args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
-    env.push_back("PATH=" + dir_.path());
+    env.insert(env.end(), {{"PATH", dir_.path()},
+                           {"CODEBOOK_FAKE_RECORD", rec_.path()},
+                           {"CODEBOOK_FAKE_MODE", "echo," + mode}});
     return testutil::runProcess(args, dir_.path(), env);
   }
 
   testutil::TempDir dir_;
-  std::string fake_ =
-      "if [ \"$2\" = - ]; then cat > got.typ; cp got.typ \"$3\";\n"
-      "else cp \"$2\" \"${2%.typ}.pdf\"; fi\n";
+  testutil::TempDir rec_;
 };
 
 TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
   // The template named does not exist: had it been read, the error would
   // say so instead.
   const auto r = run({"-doc", "absent.typ", "-count", "3"},
-                     {"LD_PRELOAD=" FAILING_GETRANDOM,
-                      "ASAN_OPTIONS=verify_asan_link_order=0"});
+                     {{"LD_PRELOAD", FAILING_GETRANDOM},
+                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "getrandom: Input/output error\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
-  EXPECT_FALSE(testutil::exists(dir_ / "got.typ"));
+  EXPECT_FALSE(testutil::exists(rec_ / "args"));
 }
 
 TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
-  const auto r = testutil::runProcess(
-      {"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN, "-doc", "t.typ",
-       "-count", "1000", "-source"},
-      dir_.path(), std::vector<std::string>{"PATH=" + dir_.path()});
+  const auto r =
+      testutil::runProcess({"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN,
+                            "-doc", "t.typ", "-count", "1000", "-source"},
+                           dir_.path(), {{"PATH", dir_.path()}});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "write out.typ: File too large\n");
   EXPECT_EQ(r.out, "");
@@ -71,10 +60,10 @@ TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
 
 TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
   // The pipe fills long before the child starts reading.
-  setFake("sleep 1\n" + fake_);
-  const auto r = run({"-count", "20000", "-len", "8", "-source=false"});
+  const auto r =
+      run({"-count", "20000", "-len", "8", "-source=false"}, {}, "sleep=1000");
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  const std::string got = testutil::readFile(dir_ / "got.typ");
+  const std::string got = testutil::readFile(rec_ / "stdin");
   std::size_t codes = 0;
   for (std::size_t at = 0; (at = got.find("\",", at)) != got.npos; ++at) {
     ++codes;

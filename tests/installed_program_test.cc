@@ -28,16 +28,16 @@ class InstalledProgram : public testing::Test {
     fs::copy_file(CODEBOOK_BIN, exe_);
     testutil::writeFile(tmp_ / "prefix/share/codebook/dravelinA7.typ",
                         templateText("installed"));
-    testutil::writeFile(tmp_ / "typst",
-                        "#!/bin/sh\nPATH=/usr/bin:/bin\ncat > " +
-                            tmp_ / "stdin" +
-                            "\nprintf '%%PDF-1.7\\n' > \"$3\"\n",
-                        0755);
+    testutil::installFakeTypst(tmp_.path());
   }
 
+  // The stand-in typesetter records what it read into tmp_.
   testutil::ProcessResult run(std::vector<std::string> args) const {
     args.insert(args.begin(), exe_);
-    return testutil::runProcess(args, work_, {{"PATH=" + tmp_.path()}});
+    return testutil::runProcess(args, work_,
+                                {{"PATH", tmp_.path()},
+                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
+                                 {"CODEBOOK_FAKE_MODE", ""}});
   }
 
   testutil::TempDir tmp_;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "quote.h"
+#include "test_util.h"
 
 namespace {
 
@@ -157,7 +159,7 @@ TEST(ParseUnsigned, Table) {
     SCOPED_TRACE(c.text);
     const Result<std::uint64_t> r = parseUnsigned(c.text);
     if (c.error == nullptr) {
-      ASSERT_TRUE(r.ok()) << r.error().message;
+      ASSERT_OK(r);
       EXPECT_EQ(*r, c.value);
     } else {
       ASSERT_FALSE(r.ok());
@@ -187,31 +189,8 @@ TEST(Quote, EscapesWhatCannotBePrinted) {
 }
 
 TEST(HelpListing, Golden) {
-  const std::string expected =
-      "Usage of ./codebook:\n"
-      "  -alphabet string\n"
-      "    \tАлфавит целиком, пока что только так -_- (default "
-      "\"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ1234567890\")\n"
-      "  -alphabet-preset string\n"
-      "    \tПресеты алфавита. Возможно перечисление через запятую\n"
-      "  -count uint\n"
-      "    \tКол-во кодов (default 100)\n"
-      "  -doc string\n"
-      "    \tПусть к шаблону документа (default \"./dravelinA7.typ\")\n"
-      "  -font-path string\n"
-      "    \tПуть к дирректории со шрифтами. Используйте если получаете "
-      "соответствующее предупреждение в момент компиляции документа\n"
-      "  -len uint\n"
-      "    \tДлина кода (default 4)\n"
-      "  -name string\n"
-      "    \tЗаголовок обозначающий группу пользователей Книги, например, "
-      "можно указать 'Семья', 'Коллеги' или имена собеседников для "
-      "приватной Книги, перечислив через запятую\n"
-      "  -output string\n"
-      "    \tИмя файла с результатом (default \"out\")\n"
-      "  -source\n"
-      "    \tНужен исходник сгенерированного Typst документа\n";
-  EXPECT_EQ(helpListing("./codebook"), expected);
+  EXPECT_EQ(helpListing("./codebook"),
+            "Usage of ./codebook:\n" + std::string(kOptionListing));
 }
 
 }  // namespace

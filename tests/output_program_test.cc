@@ -1,5 +1,5 @@
-// The output stage through the built program, with a stand-in typesetter on
-// an absolute search-path entry.
+// The output stage through the built program, with the stand-in typesetter
+// on an absolute search-path entry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,43 +14,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* codes */ #let codes = ()\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
-const char kTypeset[] =
-    "cat > REC/stdin\n"
-    "if [ \"$2\" = - ]; then pdf=$3; else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
-
 class ProgramTest : public testing::Test {
  protected:
   ProgramTest() {
     fs::create_directories(bin_);
     fs::create_directories(work_);
-    testutil::writeFile(tmp_ / "template.typ", kTemplate);
+    testutil::writeFile(tmp_ / "template.typ", testutil::kSmallTemplate);
+    testutil::installFakeTypst(bin_);
   }
 
-  // The stand-in records its arguments and the signals it ignores, then runs
-  // body; REC is the scratch directory.
-  void installFake(const std::string& body, const std::string& dir) const {
-    std::string script =
-        "#!/bin/sh\nPATH=/usr/bin:/bin\n"
-        "printf '%s\\0' \"$@\" > REC/args\n"
-        "grep SigIgn /proc/$$/status > REC/ignored\n" +
-        body;
-    for (std::size_t at; (at = script.find("REC")) != std::string::npos;) {
-      script.replace(at, 3, tmp_.path());
-    }
-    testutil::writeFile(dir + "/typst", script, 0755);
-  }
-
+  // The stand-in typesetter (tests/fake_typst) records into tmp_ and acts
+  // as mode says.
   testutil::ProcessResult run(std::vector<std::string> args,
-                              const std::string& searchPath) const {
+                              const std::string& searchPath,
+                              const std::string& mode = "") const {
     args.insert(args.begin(), {CODEBOOK_BIN, "-doc", tmp_ / "template.typ"});
-    return testutil::runProcess(args, work_, {{"PATH=" + searchPath}});
+    return testutil::runProcess(args, work_,
+                                {{"PATH", searchPath},
+                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
+                                 {"CODEBOOK_FAKE_MODE", mode}});
   }
 
   testutil::TempDir tmp_;
@@ -59,7 +41,6 @@ class ProgramTest : public testing::Test {
 };
 
 TEST_F(ProgramTest, SecondRunTakesTheNextName) {
-  installFake(kTypeset, bin_);
   for (const std::string pdf : {"out.pdf", "out_1.pdf"}) {
     const testutil::ProcessResult result = run({"-count", "3"}, bin_);
     EXPECT_EQ(result.exitStatus, 0);
@@ -73,7 +54,6 @@ TEST_F(ProgramTest, SecondRunTakesTheNextName) {
 }
 
 TEST_F(ProgramTest, TypesetterStartsWithDefaultSignals) {
-  installFake(kTypeset, bin_);
   ASSERT_EQ(run({"-count", "3"}, bin_).exitStatus, 0);
   // "SigIgn:\t<hex mask>"; bit n-1 stands for signal n.
   const std::string line = testutil::readFile(tmp_ / "ignored");
@@ -84,7 +64,6 @@ TEST_F(ProgramTest, TypesetterStartsWithDefaultSignals) {
 }
 
 TEST_F(ProgramTest, SourceModeWithFonts) {
-  installFake(kTypeset, bin_);
   const testutil::ProcessResult result =
       run({"-source", "-font-path", "my fonts"}, bin_);
   EXPECT_EQ(result.exitStatus, 0);
@@ -97,41 +76,38 @@ TEST_F(ProgramTest, SourceModeWithFonts) {
 
 TEST_F(ProgramTest, Outcomes) {
   fs::create_directories(work_ + "/rel");
-  installFake("", work_ + "/rel");
+  testutil::installFakeTypst(work_ + "/rel");
   struct Case {
-    std::string body;        // of the stand-in in bin
+    std::string mode;        // of the stand-in
     std::string searchPath;  // "BIN" for the stand-in's directory
     int status;
     std::string out;
     std::string err;
   };
   const Case cases[] = {
-      {"exit 3\n", "BIN", 1, "", "exit status 3\n"},
-      {"kill -KILL $$\n", "BIN", 1, "", "signal: killed\n"},
-      {"cat > /dev/null\n", "BIN", 1, "",
+      {"exit=3", "BIN", 1, "", "exit status 3\n"},
+      {"signal=9", "BIN", 1, "", "signal: killed\n"},
+      {"nopdf", "BIN", 1, "",
        "typst завершился успешно, но файл out.pdf не создан\n"},
-      {"ln -s nowhere \"$3\"\n", "BIN", 0, "Файл сохранен под именем out.pdf\n",
+      {"closein,pdflink", "BIN", 0, "Файл сохранен под именем out.pdf\n",
        "chmod out.pdf: No such file or directory\n"},
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
-      {"exec 0<&-\nprintf x > \"$3\"\n", "BIN", 0,
-       "Файл сохранен под именем out.pdf\n", ""},
-      {kTypeset, "", 1, "",
-       "exec: \"typst\": executable file not found in %PATH%\n"},
-      {kTypeset, "rel:BIN", 1, "",
+      {"closein", "BIN", 0, "Файл сохранен под именем out.pdf\n", ""},
+      {"", "", 1, "", "exec: \"typst\": executable file not found in %PATH%\n"},
+      {"", "rel:BIN", 1, "",
        "exec: \"typst\": cannot run executable found relative to current "
        "directory\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body + " on " + c.searchPath);
-    installFake(c.body, bin_);
+    SCOPED_TRACE(c.mode + " on " + c.searchPath);
     std::string searchPath = c.searchPath;
     if (const std::size_t at = searchPath.find("BIN");
         at != std::string::npos) {
       searchPath.replace(at, 3, bin_);
     }
     const testutil::ProcessResult result =
-        run({"-count", "5000", "-len", "12"}, searchPath);
+        run({"-count", "5000", "-len", "12"}, searchPath, c.mode);
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);

@@ -1,16 +1,13 @@
 #include "output.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "platform/subprocess.h"
 #include "test_util.h"
 
@@ -21,11 +18,6 @@ using testutil::exists;
 using testutil::permissionBits;
 using testutil::readFile;
 
-const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
-const char kRelative[] =
-    "exec: \"typst\": cannot run executable found relative to current "
-    "directory";
-
 std::vector<std::string> splitNul(const std::string& text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -35,21 +27,6 @@ std::vector<std::string> splitNul(const std::string& text) {
   }
   return parts;
 }
-
-// Run through a link named typst, this test binary stands in for the
-// typesetter and records its whole argument list, argument zero included,
-// which a script never sees. It writes the PDF of "compile - PDF" and ends
-// before any test starts.
-[[maybe_unused]] const bool kRunAsTypesetter = [] {
-  const char* record = std::getenv("CODEBOOK_TEST_ARGV_RECORD");
-  if (record == nullptr) return false;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string cmdline{std::istreambuf_iterator<char>(in), {}};
-  std::ofstream(record, std::ios::binary) << cmdline;
-  const std::vector<std::string> args = splitNul(cmdline);
-  if (args.size() >= 4 && args[2] == "-") std::ofstream(args[3]) << "%PDF\n";
-  std::_Exit(0);
-}();
 
 std::string makeDir(const std::string& path) {
   fs::create_directories(path);
@@ -66,28 +43,14 @@ std::string bigDocument() {
   return doc;
 }
 
-// Pieces of the typesetter stand-in. It always records its arguments first;
-// REC is replaced by the scratch directory.
-const char kReadInput[] = "cat > REC/stdin\n";
-const char kWritePdf[] =
-    "if [ \"$2\" = - ]; then pdf=$3; else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
-
 class OutputTest : public testing::Test {
  protected:
-  // Writes an executable shell script named typst into dir.
-  void installFake(const std::string& body, const std::string& dir) const {
-    // The search path holds only the stand-in; its own tools come from the
-    // system's directories.
-    std::string script =
-        "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\0' \"$@\" > REC/args\n";
-    script += body;
-    for (std::size_t at; (at = script.find("REC")) != std::string::npos;) {
-      script.replace(at, 3, tmp_.path());
-    }
-    testutil::writeFile(dir + "/typst", script, 0755);
+  // The stand-in typesetter in bin_, acting as mode says (see
+  // tests/fake_typst/fake_typst.h).
+  void installFake(const std::string& mode = "") {
+    testutil::installFakeTypst(bin_);
+    mode_.emplace("CODEBOOK_FAKE_MODE", mode);
   }
-  void installFake(const std::string& body) const { installFake(body, bin_); }
 
   std::vector<std::string> recordedArgs() const {
     return splitNul(readFile(tmp_ / "args"));
@@ -106,10 +69,12 @@ class OutputTest : public testing::Test {
   const std::string work_ = makeDir(tmp_ / "work");
   testutil::ScopedCwd cwd_{work_};
   testutil::ScopedEnv path_{"PATH", bin_};
+  testutil::ScopedEnv record_{"CODEBOOK_FAKE_RECORD", tmp_.path()};
+  std::optional<testutil::ScopedEnv> mode_;
 };
 
 TEST_F(OutputTest, ArgumentListsAndFiles) {
-  installFake(std::string(kReadInput) + kWritePdf);
+  installFake();
   const std::string doc = "#let codes = (\"АБВ\",)\n";
   struct Case {
     bool source;
@@ -130,7 +95,7 @@ TEST_F(OutputTest, ArgumentListsAndFiles) {
                  << "source=" << c.source << " fontPath=" << c.fontPath);
     testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
     const Result<OutputResult> result = produce(doc, c.source, c.fontPath);
-    ASSERT_TRUE(result.ok()) << result.error().message;
+    ASSERT_OK(result);
     EXPECT_EQ(result->pdfPath, "out.pdf");
     EXPECT_FALSE(result->warning);
     EXPECT_EQ(recordedArgs(), c.args);
@@ -147,22 +112,22 @@ TEST_F(OutputTest, ArgumentListsAndFiles) {
 }
 
 TEST_F(OutputTest, BigDocumentArrivesWhole) {
-  installFake(std::string(kReadInput) + kWritePdf);
+  installFake();
   const std::string doc = bigDocument();
   const Result<OutputResult> result = produce(doc);
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_OK(result);
   EXPECT_TRUE(recordedInput() == doc);
 }
 
 TEST_F(OutputTest, ChildClosingItsInputEarlyIsNoFailure) {
-  installFake(std::string("exec 0<&-\n") + kWritePdf);
+  installFake("closein");
   const Result<OutputResult> result = produce(bigDocument());
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_OK(result);
   EXPECT_EQ(result->pdfPath, "out.pdf");
 }
 
 TEST_F(OutputTest, FreePairReplacesNothing) {
-  installFake(std::string(kReadInput) + kWritePdf);
+  installFake();
   struct Case {
     std::vector<std::string> files;
     std::vector<std::string> danglingLinks;
@@ -184,7 +149,7 @@ TEST_F(OutputTest, FreePairReplacesNothing) {
     for (const std::string& l : c.danglingLinks) fs::create_symlink("gone", l);
 
     const Result<OutputResult> result = produce("doc");
-    ASSERT_TRUE(result.ok()) << result.error().message;
+    ASSERT_OK(result);
     EXPECT_EQ(result->pdfPath, c.pdf);
     for (const std::string& f : c.files) EXPECT_EQ(readFile(f), "earlier " + f);
     EXPECT_FALSE(exists("gone"));
@@ -192,17 +157,17 @@ TEST_F(OutputTest, FreePairReplacesNothing) {
 }
 
 TEST_F(OutputTest, SourceIsNeverWrittenThroughALink) {
-  installFake(std::string(kReadInput) + kWritePdf);
+  installFake();
   fs::create_symlink("target", "out.typ");
   const Result<OutputResult> result = produce("doc", true);
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_OK(result);
   EXPECT_EQ(result->pdfPath, "out_1.pdf");
   EXPECT_EQ(readFile("out_1.typ"), "doc");
   EXPECT_FALSE(exists("target"));
 }
 
 TEST_F(OutputTest, SearchEndsWhenQueriesKeepFailing) {
-  installFake(std::string(kReadInput) + kWritePdf);
+  installFake();
   const std::string base(300, 'n');  // too long a name for any file system
   const Result<OutputResult> result = produce("doc", false, "", base);
   ASSERT_FALSE(result.ok());
@@ -214,20 +179,19 @@ TEST_F(OutputTest, SearchEndsWhenQueriesKeepFailing) {
 
 TEST_F(OutputTest, TypesetterFailures) {
   struct Case {
-    std::string body;
+    std::string mode;
     std::string error;
   };
   const Case cases[] = {
-      {"exit 3\n", "exit status 3"},
-      {"exit 255\n", "exit status 255"},
-      {"kill -KILL $$\n", "signal: killed"},
-      {"kill -TERM $$\n", "signal: terminated"},
-      {std::string(kReadInput) + "exit 0\n",
-       "typst завершился успешно, но файл out.pdf не создан"},
+      {"exit=3", "exit status 3"},
+      {"exit=255", "exit status 255"},
+      {"signal=9", "signal: killed"},
+      {"signal=15", "signal: terminated"},
+      {"nopdf", "typst завершился успешно, но файл out.pdf не создан"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    installFake(c.body);
+    SCOPED_TRACE(c.mode);
+    installFake(c.mode);
     const Result<OutputResult> result = produce(bigDocument());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message, c.error);
@@ -236,9 +200,9 @@ TEST_F(OutputTest, TypesetterFailures) {
 
 TEST_F(OutputTest, ReadOnlyFailureIsOnlyAWarning) {
   // A dangling link at the PDF path exists, yet cannot be made read-only.
-  installFake(std::string(kReadInput) + "pdf=$3\nln -s nowhere \"$pdf\"\n");
+  installFake("pdflink");
   const Result<OutputResult> result = produce("doc");
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_OK(result);
   EXPECT_EQ(result->pdfPath, "out.pdf");
   EXPECT_EQ(result->warning, "chmod out.pdf: No such file or directory");
 }
@@ -266,13 +230,11 @@ TEST_F(OutputTest, TypesetterThatCannotStart) {
 }
 
 TEST_F(OutputTest, ArgumentZeroIsTheBareName) {
-  fs::create_symlink(fs::read_symlink("/proc/self/exe"), bin_ + "/typst");
-  testutil::ScopedEnv record("CODEBOOK_TEST_ARGV_RECORD", tmp_ / "argv");
-  const Result<OutputResult> result = produce("doc", false, "f");
-  ASSERT_TRUE(result.ok()) << result.error().message;
-  EXPECT_EQ(splitNul(readFile(tmp_ / "argv")),
-            (std::vector<std::string>{"typst", "compile", "-", "out.pdf",
-                                      "--font-path", "f"}));
+  installFake();
+  ASSERT_OK(produce("doc", false, "f"));
+  EXPECT_EQ(readFile(tmp_ / "argv0"), "typst");
+  EXPECT_EQ(recordedArgs(), (std::vector<std::string>{"compile", "-", "out.pdf",
+                                                      "--font-path", "f"}));
 }
 
 TEST_F(OutputTest, FindingTheTypesetter) {
@@ -282,9 +244,10 @@ TEST_F(OutputTest, FindingTheTypesetter) {
   const std::string empty = makeDir(tmp_ / "empty");
   const std::string dirOnly = makeDir(tmp_ / "dironly");
   const std::string plain = makeDir(tmp_ / "plain");
-  installFake("", rel);
-  installFake("", work_);
-  installFake("", other);
+  // Copies: each is a file of its own.
+  testutil::installFakeTypst(rel);
+  testutil::installFakeTypst(work_);
+  testutil::installFakeTypst(other);
   fs::create_symlink(rel + "/typst", linked + "/typst");
   makeDir(dirOnly + "/typst");
   testutil::writeFile(plain + "/typst", "#!/bin/sh\n", 0644);

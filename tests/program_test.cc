@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "golden.h"
 #include "test_util.h"
 
 namespace {
@@ -19,7 +19,8 @@ testutil::ProcessResult run(std::vector<std::string> args,
 }
 
 TEST(Program, HelpAndOptionErrors) {
-  const std::string listing = helpListing(CODEBOOK_BIN);
+  const std::string listing =
+      "Usage of " CODEBOOK_BIN ":\n" + std::string(kOptionListing);
   const struct {
     std::vector<std::string> args;
     int status;

@@ -1,18 +1,26 @@
-// Helpers the tests share: a scratch directory, whole-file access, scoped
-// changes of the working directory and the environment, and running a
-// program with its output captured.
+// Helpers the tests of both systems share: a scratch directory, whole-file
+// access with UTF-8 names, scoped changes of the working directory and the
+// environment, the stand-in typesetter, running a program with its output
+// captured, and checks on Result values. The portable part is in
+// test_util.cc, what each system does its own way in test_util-posix.cc and
+// test_util-win32.cc.
 #ifndef CODEBOOK_TESTS_TEST_UTIL_H_
 #define CODEBOOK_TESTS_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "result.h"
 
 namespace testutil {
 
 // A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the scope.
+// everything in it (read-only files included) at the end of the scope.
 class TempDir {
  public:
   TempDir();
@@ -21,19 +29,36 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The path of name inside, joined with the system's separator.
   std::string operator/(std::string_view name) const;
 
  private:
   std::string path_;
 };
 
-// Creates or replaces the file with exactly these bytes and permission bits.
+// The directory holding the built program and the stand-in typesetter.
+std::string binaryDir();
+// The program under test.
+std::string codebookPath();
+
+// Puts a copy of the stand-in typesetter (tests/fake_typst) into dir under
+// the name the program looks for. Its environment variables
+// CODEBOOK_FAKE_RECORD and CODEBOOK_FAKE_MODE say what it does.
+void installFakeTypst(const std::string& dir);
+
+void makeDir(const std::string& path);
+// Creates or replaces the file with exactly these bytes and, where files
+// have them, these permission bits.
 void writeFile(const std::string& path, std::string_view data,
                unsigned mode = 0644);
 // The whole file; an empty text and a test failure when it cannot be read.
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);  // without following a last link
-unsigned permissionBits(const std::string& path);
+void copyFile(const std::string& from, const std::string& to);
+// Removes a file if it is there, read-only or not.
+void removeFile(const std::string& path);
+unsigned permissionBits(const std::string& path);  // POSIX only
+bool isReadOnly(const std::string& path);          // Windows only
 
 // Runs in the given directory for the rest of the scope.
 class ScopedCwd {
@@ -46,6 +71,26 @@ class ScopedCwd {
  private:
   std::string old_;
 };
+
+// The smallest template the program fills: every marker it needs and
+// nothing else.
+inline constexpr char kSmallTemplate[] =
+    "/* columns */ #columns(1)\n"
+    "/* codes */ #let codes = ()\n"
+    "/* alphabet */\n"
+    "#codes.join()\n";
+
+// A test that runs in a fresh scratch directory of its own.
+class InScratchDir : public testing::Test {
+ protected:
+  TempDir tmp_;
+  ScopedCwd cwd_{tmp_.path()};
+};
+
+// One environment variable of this process (UTF-8); nullopt when unset.
+std::optional<std::string> variable(const std::string& name);
+void setVariable(const std::string& name,
+                 const std::optional<std::string>& value);
 
 // Sets (or, with nullopt, removes) one environment variable for the scope.
 class ScopedEnv {
@@ -61,19 +106,33 @@ class ScopedEnv {
 };
 
 struct ProcessResult {
-  int exitStatus = -1;  // -1 when a signal ended it
+  long long exitStatus = -1;  // -1 when a signal ended it
   int signal = 0;
   std::string out;
   std::string err;
 };
 
-// Runs argv[0] (a path, no search) with standard input from /dev/null in
-// `cwd`. The environment is `env` ("NAME=value" entries) when given, else
-// this process's own.
-ProcessResult runProcess(
-    const std::vector<std::string>& argv, const std::string& cwd = ".",
-    const std::optional<std::vector<std::string>>& env = std::nullopt);
+// Variables changed on top of this process's environment; nullopt removes
+// one.
+using EnvChanges =
+    std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs argv[0] (a path, no search) with standard input from the null device
+// in `cwd`, with `env` applied to this process's environment.
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::string& cwd = ".",
+                         const EnvChanges& env = {});
+
+// A success, or a failure that shows the error's message.
+template <class T>
+testing::AssertionResult isOk(const Result<T>& result) {
+  if (result.ok()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "error: " << result.error().message;
+}
 
 }  // namespace testutil
+
+#define ASSERT_OK(expr) ASSERT_TRUE(::testutil::isOk(expr))
+#define EXPECT_OK(expr) EXPECT_TRUE(::testutil::isOk(expr))
 
 #endif  // CODEBOOK_TESTS_TEST_UTIL_H_

@@ -14,6 +14,7 @@
 #include "escaper.h"
 #include "fill.h"
 #include "result.h"
+#include "test_util.h"
 #include "typst.h"
 
 namespace typst {
@@ -37,7 +38,7 @@ CodeMatrix matrix(Alphabet alphabet, const std::vector<std::u32string>& codes) {
 // The filling steps in the driver's order.
 Result<std::string> fill(std::string_view doc, const CodeMatrix& codes,
                          std::string_view names) {
-  Result<std::string> d = InsertCodes(doc, codes, codes.len);
+  Result<std::string> d = InsertCodes(doc, codes);
   if (d.ok()) d = InsertAlphabet(*d, codes.alphabet);
   if (d.ok() && !names.empty()) d = InsertName(*d, names);
   return d;
@@ -66,7 +67,7 @@ const CodeMatrix& goldenCodes() {
 
 TEST(TypstFill, FillsEveryMarker) {
   Result<std::string> got = fill(kTemplate, goldenCodes(), "Аня,Борис");
-  ASSERT_TRUE(got.ok()) << got.error().message;
+  ASSERT_OK(got);
   EXPECT_EQ(*got, R"(#set text(font: "DejaVu Sans Mono")
 /* name */ #let name1 = "Аня"
 #let name2 = "Борис"
@@ -106,7 +107,7 @@ TEST(TypstFill, ColumnDigitByCodeLength) {
   for (const Case& c : cases) {
     std::string doc = "a /* columns */ #columns(" + std::string(c.placeholder);
     Result<std::string> got = columns(doc, c.len);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "a /* columns */ #columns(" + std::string(c.want))
         << "len " << c.len;
   }
@@ -130,9 +131,8 @@ TEST(TypstFill, CodeList) {
   const std::string head =
       "/* columns */ #columns(4)) /* codes */ #let codes = (";
   for (const Case& c : cases) {
-    Result<std::string> got =
-        InsertCodes(head + "\"old\", (1)) tail", c.codes, c.codes.len);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    Result<std::string> got = InsertCodes(head + "\"old\", (1)) tail", c.codes);
+    ASSERT_OK(got);
     EXPECT_EQ(*got, head + std::string(c.list) + ")) tail") << c.what;
   }
 }
@@ -151,7 +151,7 @@ TEST(TypstFill, AlphabetLine) {
   for (const Case& c : cases) {
     Result<std::string> got =
         InsertAlphabet("a /* alphabet */ b\nc\n", c.alphabet);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "a /* alphabet */ b\n" + std::string(c.line) + "c\n");
   }
 }
@@ -179,7 +179,7 @@ TEST(TypstFill, Names) {
       "end\n";
   for (const Case& c : cases) {
     Result<std::string> got = InsertName(doc, c.names);
-    ASSERT_TRUE(got.ok()) << got.error().message;
+    ASSERT_OK(got);
     EXPECT_EQ(*got, "/* name */ #let name" + std::string(c.definitions) +
                         "body\n/* name */ #text(size: 9pt)[" +
                         std::string(c.references) + "] end\n")
@@ -190,7 +190,7 @@ TEST(TypstFill, Names) {
 TEST(TypstFill, NameDefinitionMayEndRightAtTheHeading) {
   Result<std::string> got =
       InsertName("/* name */ #text(/* name */ #let name = \"\"\n[#name]", "А");
-  ASSERT_TRUE(got.ok()) << got.error().message;
+  ASSERT_OK(got);
   EXPECT_EQ(*got, "/* name */ #text(/* name */ #let name1 = \"А\"\n[#name1]");
 }
 
@@ -258,13 +258,12 @@ TEST(TypstFill, BadMatrixOrHugeListIsAnError) {
   CodeMatrix hugeList = matrix({U'A'}, {});  // count codes of length zero
   hugeList.count = std::numeric_limits<std::size_t>::max() / 2;
 
-  EXPECT_EQ(messageOf(InsertCodes(doc, shortCells, 2)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, shortCells)),
             "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, badIndex, 1)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, badIndex)), "матрица кодов повреждена");
+  EXPECT_EQ(messageOf(InsertCodes(doc, overflowingCells)),
             "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, overflowingCells, 0)),
-            "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, hugeList, 0)),
+  EXPECT_EQ(messageOf(InsertCodes(doc, hugeList)),
             "документ не помещается в память");
 }
 

@@ -53,11 +53,10 @@ Result<std::string> columns(std::string_view doc, std::uint64_t len) {
   return out;
 }
 
-Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes,
-                                std::uint64_t len) {
+Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
   return withoutThrowing([&]() -> Result<std::string> {
     if (!consistent(codes)) return Error{"матрица кодов повреждена"};
-    Result<std::string> d = columns(doc, len);
+    Result<std::string> d = columns(doc, codes.len);
     if (!d.ok()) return d;
     std::string_view filled = *d;
     Result<std::size_t> p = parseStr(filled, kCodesMarker);

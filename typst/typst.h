@@ -1,12 +1,11 @@
-// Filling a Typst template: marker search, the two escapers and the filling
-// operations the driver calls in order (codes, alphabet, names). Documents
-// are byte strings of UTF-8 Typst source; every operation leaves its input
-// alone and returns a new document or an Error.
+// Filling a Typst template: the three operations the driver calls in order
+// (codes, alphabet, names). Documents are byte strings of UTF-8 Typst
+// source; every operation leaves its input alone and returns a new document
+// or an Error. The markers and their search are in fill.h, the escapers in
+// escaper.h.
 #ifndef CODEBOOK_TYPST_TYPST_H_
 #define CODEBOOK_TYPST_TYPST_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,9 +14,9 @@
 
 namespace typst {
 
-// Writes the column digit chosen by len, then the code list.
-Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes,
-                                std::uint64_t len);
+// Writes the column digit chosen by the length of the codes, then the code
+// list.
+Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes);
 
 // Adds the alphabet line below the line of the alphabet marker.
 Result<std::string> InsertAlphabet(std::string_view doc,

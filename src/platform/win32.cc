@@ -51,6 +51,18 @@ std::string narrow(std::wstring_view utf16) {
   return out;
 }
 
+std::optional<std::string> environmentVariable(std::string_view name) {
+  const std::wstring wide = widen(name);
+  const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (n == 0) {
+    if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(n, L'\0');
+  value.resize(::GetEnvironmentVariableW(wide.c_str(), value.data(), n));
+  return narrow(value);
+}
+
 std::string systemMessage(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(

@@ -1,10 +1,11 @@
 // Pieces the Windows halves of the platform layer share, and that their tests
-// reach directly: UTF-8/UTF-16 conversion, system messages, the typesetter
-// lookup with an explicit extension list, and the command lines handed to
-// CreateProcessW. Only the Windows build compiles this.
+// reach directly: UTF-8/UTF-16 conversion, the environment, system messages,
+// the typesetter lookup with an explicit extension list, and the command lines
+// handed to CreateProcessW. Only the Windows build compiles this.
 #ifndef CODEBOOK_PLATFORM_WIN32_H_
 #define CODEBOOK_PLATFORM_WIN32_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace platform::win32 {
 // and messages that must still be shown.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
+
+// One variable of this process's environment; nullopt when it is not set.
+std::optional<std::string> environmentVariable(std::string_view name);
 
 // The system's text for a Windows error code, without the trailing line end.
 std::string systemMessage(unsigned long code);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/subprocess.h"
@@ -21,11 +22,6 @@ namespace {
 using platform::PathState;
 using platform::win32::narrow;
 using platform::win32::widen;
-
-const char kNotFound[] = "exec: \"typst\": executable file not found in %PATH%";
-const char kRelative[] =
-    "exec: \"typst\": cannot run executable found relative to current "
-    "directory";
 
 std::vector<std::wstring> splitAgain(const std::wstring& line) {
   int count = 0;
@@ -81,7 +77,7 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
       L"C:\\bin dir\\typst.cmd",
       {L"typst", L"compile", L"-", L"мой файл.pdf", L"--font-path",
        L"C:\\fonts & more\\", L"a^b(c)<d>|e", L"", L"x=y,z;w"});
-  ASSERT_TRUE(line.ok()) << line.error().message;
+  ASSERT_OK(line);
   EXPECT_EQ(*line,
             L"cmd.exe /d /e:on /v:off /s /c \"\"C:\\bin dir\\typst.cmd\" "
             L"compile - \"мой файл.pdf\" --font-path "
@@ -102,11 +98,7 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
   EXPECT_FALSE(platform::win32::isBatchFile("C:\\x.bat\\typst"));
 }
 
-class Win32FilesTest : public testing::Test {
- protected:
-  testutil::TempDir tmp_;
-  testutil::ScopedCwd cwd_{tmp_.path()};
-};
+using Win32FilesTest = testutil::InScratchDir;
 
 TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
   testutil::writeFile("file", "x");
@@ -137,7 +129,7 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
 }
 
 TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
-  ASSERT_TRUE(platform::createNewFile("новый.typ", "doc").ok());
+  ASSERT_OK(platform::createNewFile("новый.typ", "doc"));
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
   const Status again = platform::createNewFile("новый.typ", "other");
@@ -151,7 +143,7 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("out.pdf", "%PDF");
   EXPECT_FALSE(testutil::isReadOnly("out.pdf"));
-  ASSERT_TRUE(platform::makeReadOnly("out.pdf").ok());
+  ASSERT_OK(platform::makeReadOnly("out.pdf"));
   EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
   EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
   const Status missing = platform::makeReadOnly("gone.pdf");
@@ -165,7 +157,7 @@ TEST_F(Win32FilesTest, ReadsWholeFilesWithUnicodeNames) {
   big[299999] = 'y';
   testutil::writeFile("шаблон.typ", big);
   const Result<std::string> read = platform::readFile("шаблон.typ");
-  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_OK(read);
   EXPECT_TRUE(*read == big);
   const Result<std::string> missing = platform::readFile("нет.typ");
   ASSERT_FALSE(missing.ok());
@@ -240,7 +232,7 @@ TEST(Win32Random, TwoBytesPerRequest) {
   std::set<unsigned> seen;
   for (int i = 0; i < 64; ++i) {
     std::uint8_t out[2] = {0, 0};
-    ASSERT_TRUE(platform::secureRandom2(out).ok());
+    ASSERT_OK(platform::secureRandom2(out));
     seen.insert(out[0] * 256u + out[1]);
   }
   EXPECT_GT(seen.size(), 50u);

@@ -1,6 +1,6 @@
-// The built codebook.exe as a Windows user meets it, with fake_typst.exe as
-// the typesetter: argument lists, standard input, free output names, the
-// read-only attribute, failures and their texts, a .cmd typesetter.
+// The built codebook.exe as a Windows user meets it, with the stand-in
+// typesetter of tests/fake_typst: argument lists, standard input, free output
+// names, the read-only attribute, failures and their texts, a .cmd typesetter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +28,7 @@ class Win32ProgramTest : public testing::Test {
     testutil::makeDir(bin_);
     testutil::makeDir(work_);
     testutil::writeFile(doc_, kTemplate);
-    testutil::copyFile(testutil::binaryDir() + "\\fake_typst.exe",
-                       bin_ + "\\typst.exe");
+    testutil::installFakeTypst(bin_);
   }
 
   // Runs codebook.exe in work_ with the template, the search path and the
@@ -41,8 +40,7 @@ class Win32ProgramTest : public testing::Test {
         at != std::string::npos) {
       searchPath.replace(at, 3, bin_);
     }
-    args.insert(args.begin(),
-                {testutil::binaryDir() + "\\codebook.exe", "-doc", doc_});
+    args.insert(args.begin(), {testutil::codebookPath(), "-doc", doc_});
     return testutil::runProcess(args, work_,
                                 {{"PATH", searchPath},
                                  {"PATHEXT", std::nullopt},
@@ -159,8 +157,8 @@ TEST_F(Win32ProgramTest, OptionAndFileErrors) {
                              0),
             0u)
       << result.err;
-  result = testutil::runProcess(
-      {testutil::binaryDir() + "\\codebook.exe", "-doc", "нет.typ"}, work_);
+  result = testutil::runProcess({testutil::codebookPath(), "-doc", "нет.typ"},
+                                work_);
   EXPECT_EQ(result.exitStatus, 1u);
   EXPECT_EQ(result.err.rfind("open нет.typ: ", 0), 0u) << result.err;
   EXPECT_GT(result.err.size(), std::string("open нет.typ: \n").size());
@@ -217,8 +215,7 @@ TEST_F(Win32ProgramTest, TypesetterInTheWorkingFolderIsRefused) {
 TEST_F(Win32ProgramTest, TemplateBesideTheProgramServesAnyFolder) {
   const std::string app = tmp_ / "программа";
   testutil::makeDir(app);
-  testutil::copyFile(testutil::binaryDir() + "\\codebook.exe",
-                     app + "\\codebook.exe");
+  testutil::copyFile(testutil::codebookPath(), app + "\\codebook.exe");
   testutil::writeFile(app + "\\dravelinA7.typ",
                       "// beside\n" + std::string(kTemplate));
   const auto runApp = [&](std::vector<std::string> args) {

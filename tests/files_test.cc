@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
 #include "test_util.h"
 
 namespace {
@@ -14,11 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::PathState;
 
-class FilesTest : public testing::Test {
- protected:
-  testutil::TempDir tmp_;
-  testutil::ScopedCwd cwd_{tmp_.path()};
-};
+using FilesTest = testutil::InScratchDir;
 
 TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
   testutil::writeFile("file", "x");
@@ -54,7 +51,7 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
 
 TEST_F(FilesTest, NewFileIsPrivateAndWhole) {
   const std::string data(300000, 'z');
-  ASSERT_TRUE(platform::createNewFile("new", data).ok());
+  ASSERT_OK(platform::createNewFile("new", data));
   EXPECT_EQ(testutil::readFile("new"), data);
   EXPECT_EQ(testutil::permissionBits("new"), 0600u);
 }
@@ -101,7 +98,7 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
 
 TEST_F(FilesTest, MakeReadOnly) {
   testutil::writeFile("file", "x", 0644);
-  ASSERT_TRUE(platform::makeReadOnly("file").ok());
+  ASSERT_OK(platform::makeReadOnly("file"));
   EXPECT_EQ(testutil::permissionBits("file"), 0400u);
   const Status missing = platform::makeReadOnly("missing");
   ASSERT_FALSE(missing.ok());

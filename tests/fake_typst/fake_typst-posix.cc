@@ -1,0 +1,63 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fake_typst.h"
+
+namespace fake_typst {
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
+std::string readInput() {
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n > 0) {
+      data.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return data;
+    }
+  }
+}
+
+void closeInput() { ::close(0); }
+
+void dieBySignal(int number) {
+  ::signal(number, SIG_DFL);
+  ::kill(::getpid(), number);
+  ::_exit(126);  // only when the signal did not end the process
+}
+
+void holdInputInBackground(unsigned seconds) {
+  if (::fork() == 0) {
+    ::sleep(seconds);
+    ::_exit(0);
+  }
+}
+
+std::string commandLine() { return {}; }
+
+// "SigIgn:\t<hex mask>\n", bit n-1 standing for signal n.
+std::string ignoredSignals() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) return line + "\n";
+  }
+  return {};
+}
+
+}  // namespace fake_typst
+
+int main(int argc, char** argv) {
+  return fake_typst::run(std::vector<std::string>(argv, argv + argc));
+}

@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include "fake_typst.h"
+#include "platform/win32.h"
+
+namespace fake_typst {
+
+using platform::win32::narrow;
+using platform::win32::widen;
+
+std::optional<std::string> variable(const char* name) {
+  return platform::win32::environmentVariable(name);
+}
+
+std::string readInput() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::string data;
+  char buffer[65536];
+  DWORD n = 0;
+  while (ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    data.append(buffer, n);
+  }
+  return data;
+}
+
+void closeInput() { CloseHandle(GetStdHandle(STD_INPUT_HANDLE)); }
+
+void dieBySignal(int) { ExitProcess(3); }
+
+// Another copy of this program that only sleeps, started with the
+// inheritable standard input of this one.
+void holdInputInBackground(unsigned seconds) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableW(L"CODEBOOK_FAKE_RECORD", nullptr);
+  SetEnvironmentVariableW(
+      L"CODEBOOK_FAKE_MODE",
+      widen("sleep=" + std::to_string(seconds * 1000) + ",exit=0").c_str());
+  std::wstring line = L"typst";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &process)) {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+}
+
+std::string commandLine() { return narrow(GetCommandLineW()); }
+
+std::string ignoredSignals() { return {}; }
+
+}  // namespace fake_typst
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    args.push_back(platform::win32::narrow(argv[i]));
+  }
+  return fake_typst::run(args);
+}

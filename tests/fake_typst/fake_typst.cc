@@ -1,0 +1,147 @@
+#include "fake_typst.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string_view>
+#include <thread>
+
+namespace fake_typst {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Mode {
+  unsigned sleepMs = 0;
+  unsigned holdSeconds = 0;
+  std::optional<std::uint32_t> exitStatus;
+  std::optional<int> signal;
+  bool closeIn = false;
+  bool noPdf = false;
+  bool pdfLink = false;
+  bool echo = false;
+};
+
+// A mistyped mode would otherwise pass for the default and let a test
+// check the wrong thing.
+[[noreturn]] void badMode(std::string_view word) {
+  std::cerr << "fake_typst: unknown mode \"" << word << "\"\n";
+  std::exit(125);
+}
+
+Mode parseMode(std::string_view text) {
+  Mode mode;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view word = text.substr(0, comma);
+    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+    const std::size_t eq = word.find('=');
+    const std::string_view key = word.substr(0, eq);
+    const std::string value(eq == std::string_view::npos ? ""
+                                                         : word.substr(eq + 1));
+    const auto number = [&] {
+      if (value.empty()) badMode(word);
+      return std::stoull(value);
+    };
+    if (key == "sleep") {
+      mode.sleepMs = static_cast<unsigned>(number());
+    } else if (key == "hold") {
+      mode.holdSeconds = static_cast<unsigned>(number());
+    } else if (key == "exit") {
+      mode.exitStatus = static_cast<std::uint32_t>(number());
+    } else if (key == "signal") {
+      mode.signal = static_cast<int>(number());
+    } else if (word == "closein") {
+      mode.closeIn = true;
+    } else if (word == "nopdf") {
+      mode.noPdf = true;
+    } else if (word == "pdflink") {
+      mode.pdfLink = true;
+    } else if (word == "echo") {
+      mode.echo = true;
+    } else if (!word.empty()) {
+      badMode(word);
+    }
+  }
+  return mode;
+}
+
+fs::path pathOf(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()),
+                                utf8.size()));
+}
+
+void writeFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& argv) {
+  const Mode mode = parseMode(variable("CODEBOOK_FAKE_MODE").value_or(""));
+  const std::optional<std::string> record = variable("CODEBOOK_FAKE_RECORD");
+  const auto recordAs = [&](const char* name, const std::string& data) {
+    if (record) writeFile(pathOf(*record) / name, data);
+  };
+
+  std::string args;
+  for (std::size_t i = 1; i < argv.size(); ++i) args += argv[i] + '\0';
+  recordAs("args", args);
+  recordAs("argv0", argv.empty() ? "" : argv[0]);
+  if (const std::string line = commandLine(); !line.empty()) {
+    recordAs("cmdline", line);
+  }
+  if (const std::string ignored = ignoredSignals(); !ignored.empty()) {
+    recordAs("ignored", ignored);
+  }
+
+  if (mode.sleepMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(mode.sleepMs));
+  }
+  if (mode.holdSeconds > 0) holdInputInBackground(mode.holdSeconds);
+  if (mode.exitStatus) std::exit(static_cast<int>(*mode.exitStatus));
+  if (mode.signal) dieBySignal(*mode.signal);
+
+  std::string input;
+  if (mode.closeIn) {
+    closeInput();
+  } else {
+    input = readInput();
+    recordAs("stdin", input);
+  }
+  if (mode.noPdf) return 0;
+
+  // "compile - PDF" names the PDF; "compile SOURCE.typ" implies it.
+  fs::path pdf;
+  std::string document = input;
+  if (argv.size() >= 4 && argv[2] == "-") {
+    pdf = pathOf(argv[3]);
+  } else if (argv.size() >= 3) {
+    const fs::path source = pathOf(argv[2]);
+    if (mode.echo) document = readFile(source);
+    pdf = source;
+    pdf.replace_extension(".pdf");
+  } else {
+    std::cerr << "fake_typst: no file to compile\n";
+    return 2;
+  }
+  if (mode.pdfLink) {
+    std::error_code ignored;
+    fs::create_symlink("nowhere", pdf, ignored);
+  } else {
+    writeFile(pdf, mode.echo ? document : "%PDF-1.7\n");
+  }
+  return 0;
+}
+
+}  // namespace fake_typst

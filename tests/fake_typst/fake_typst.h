@@ -1,0 +1,48 @@
+// A stand-in for the typesetter, for the tests and the benchmarks of both
+// systems. Installed as `typst` in a directory on the search path, it acts
+// on "compile - PDF" and "compile SOURCE.typ" the way the real one does as
+// far as the program can tell, and does what its environment asks:
+//
+//   CODEBOOK_FAKE_RECORD=DIR  records into DIR: `args` (the arguments after
+//       argument zero, each ended by a NUL byte), `argv0`, `stdin` (what it
+//       read), `cmdline` (the raw command line, where the system has one)
+//       and `ignored` (the line of ignored signals, where the system has
+//       them).
+//   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
+//       sleep=MS     waits before anything else;
+//       hold=S       leaves a background child holding standard input open
+//                    for S seconds;
+//       exit=N       ends with status N, input unread, no PDF;
+//       signal=N     ends by signal N, input unread, no PDF (Windows has no
+//                    signals: status 3, as abort() gives);
+//       closein      closes standard input unread;
+//       nopdf        writes no PDF;
+//       pdflink      puts a link to a missing file where the PDF goes;
+//       echo         writes the document it got as the PDF, not a stub.
+//
+// Without a mode it reads its input whole and writes a small PDF stub.
+#ifndef CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
+#define CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake_typst {
+
+// Acts on the whole argument list (argument zero included, UTF-8) and
+// returns the exit status.
+int run(const std::vector<std::string>& argv);
+
+// What each system does its own way (fake_typst-posix.cc, -win32.cc).
+std::optional<std::string> variable(const char* name);  // UTF-8
+std::string readInput();  // the whole of standard input
+void closeInput();
+[[noreturn]] void dieBySignal(int number);
+void holdInputInBackground(unsigned seconds);
+std::string commandLine();     // empty where the system has none
+std::string ignoredSignals();  // empty where the system has none
+
+}  // namespace fake_typst
+
+#endif  // CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
