@@ -393,37 +393,46 @@ TEST_F(Booklet, LookAlikesDifferInBlackAndWhite) {
     }
   }
 
-  // Each character's copies scatter around their mean shape, by a fraction
-  // of a pixel's placement; different characters must lie much further
-  // apart than that.
+  // Each character's copies scatter around their mean shape, by where they
+  // fall on the pixel grid; every two characters of a set must lie much
+  // further apart than the copies of either scatter.
   std::map<std::string, Shape> means;
-  double spread = 0;
-  std::string spreadChar;
+  std::map<std::string, double> spread;
   for (const auto& [c, copies] : shapes) {
     means[c] = mean(copies);
-    for (const Shape& copy : copies) {
-      const double d = difference(copy, means[c]);
-      if (d > spread) spread = d, spreadChar = c;
-    }
+    for (const Shape& copy : copies)
+      spread[c] = std::max(spread[c], difference(copy, means[c]));
   }
-  double closest = 1;
-  std::string pair;
+  double closest = 1, lowestRatio = 1e9;
+  std::string closestPair, lowestPair;
   for (const std::string& set : alphabets) {
     const std::vector<std::string> chars = characters(set);
     for (std::size_t a = 0; a < chars.size(); ++a) {
       for (std::size_t b = a + 1; b < chars.size(); ++b) {
-        const double d = difference(means[chars[a]], means[chars[b]]);
-        if (d < closest) closest = d, pair = chars[a] + " / " + chars[b];
+        const std::string& x = chars[a];
+        const std::string& y = chars[b];
+        const double d = difference(means[x], means[y]);
+        const double ratio = d / std::max(spread[x], spread[y]);
+        if (d < closest) closest = d, closestPair = x + " / " + y;
+        if (ratio < lowestRatio)
+          lowestRatio = ratio, lowestPair = x + " / " + y;
       }
     }
   }
-  std::cout << "closest look-alike pair: " << pair << ", difference " << closest
-            << "; a copy lies at most " << spread << " from its character ("
-            << spreadChar << "), ratio " << closest / spread << "\n";
-  RecordProperty("closest_pair", pair);
+  const auto widest =
+      std::max_element(spread.begin(), spread.end(),
+                       [](auto& l, auto& r) { return l.second < r.second; });
+  std::cout << "closest look-alike pair: " << closestPair << ", difference "
+            << closest
+            << "; lowest difference over the copies' scatter: " << lowestPair
+            << ", " << lowestRatio
+            << " times; widest scatter of copies: " << widest->first << ", "
+            << widest->second << "\n";
+  RecordProperty("closest_pair", closestPair);
   RecordProperty("closest_difference", std::to_string(closest));
-  RecordProperty("copy_spread", std::to_string(spread));
-  EXPECT_GT(closest, 1.5 * spread) << "closest pair " << pair;
+  RecordProperty("lowest_ratio_pair", lowestPair);
+  RecordProperty("lowest_ratio", std::to_string(lowestRatio));
+  EXPECT_GT(lowestRatio, 1.75) << lowestPair;
 }
 
 struct Case {
