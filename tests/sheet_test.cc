@@ -252,7 +252,7 @@ Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
 }
 
 // The program fills the sheet templates exactly as it fills the booklet:
-// the same marker lines, byte for byte.
+// the same marker lines, byte for byte, and each marker once.
 TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
   const std::string lines[] = {
       "/* name */ #let name = \"\"\n",
@@ -268,6 +268,14 @@ TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
       const std::size_t at = text.find(line);
       EXPECT_NE(at, std::string::npos) << file << ": " << line;
       EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << file << ": " << line;
+    }
+    // Only the first occurrence of a marker is filled: there is no other.
+    for (const std::string marker :
+         {"/* columns */ #columns(", "/* codes */ #let codes = (",
+          "/* alphabet */", "/* name */ #let name", "/* name */ #text("}) {
+      const std::size_t first = text.find(marker);
+      EXPECT_EQ(text.find(marker, first + 1), std::string::npos)
+          << file << ": " << marker;
     }
   }
 }
