@@ -9,10 +9,34 @@ Status SystemRandom::read2(std::uint8_t out[2]) {
   return platform::secureRandom2(out);
 }
 
+namespace {
+
+// Finishes the progress line on every way out of the draw.
+struct ProgressFinisher {
+  ProgressLine* progress;
+  ~ProgressFinisher() {
+    if (progress != nullptr) progress->finish();
+  }
+};
+
+// How many characters are drawn between two looks at the clock.
+constexpr std::size_t kProgressStep = 4096;
+
+}  // namespace
+
 Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
-                             std::uint64_t len, RandomSource& random) {
-  const std::uint64_t perCode = len == 0 ? 1 : len;
-  if (count != 0 && perCode > kMaxCells / count) {
+                             std::uint64_t len, RandomSource& random,
+                             ProgressLine* progress) {
+  const ProgressFinisher finisher{progress};
+  if (len == 0 && count > kMaxCells) {
+    // Empty codes still take room in the document, one character's worth
+    // each; a product with -len 0 would read as nothing.
+    return Error{"слишком много символов: -count " + std::to_string(count) +
+                 " пустых кодов (-len 0, каждый за один символ) больше "
+                 "предела в " +
+                 std::to_string(kMaxCells)};
+  }
+  if (count != 0 && len > kMaxCells / count) {
     return Error{"слишком много символов: -count " + std::to_string(count) +
                  " × -len " + std::to_string(len) + " больше предела в " +
                  std::to_string(kMaxCells)};
@@ -41,6 +65,7 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
   const auto limit =
       static_cast<std::uint16_t>(kMaxAlphabet - kMaxAlphabet % n);
   for (std::size_t i = 0; i < cells; ++i) {
+    if (progress != nullptr && i % kProgressStep == 0) progress->update(i);
     std::uint16_t h;
     do {
       std::uint8_t bytes[2];

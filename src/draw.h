@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "code_matrix.h"
+#include "progress.h"
 #include "result.h"
 
 // Where draws come from; tests replace the system source with a script.
@@ -26,8 +27,10 @@ class SystemRandom : public RandomSource {
 inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
 
 // Checks the size before any randomness is read. A failing source is
-// returned as its own error; the caller ends the run with it.
+// returned as its own error; the caller ends the run with it. A progress
+// line, when given, follows the draw and is finished before the return.
 Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
-                             std::uint64_t len, RandomSource& random);
+                             std::uint64_t len, RandomSource& random,
+                             ProgressLine* progress = nullptr);
 
 #endif  // CODEBOOK_DRAW_H_

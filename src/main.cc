@@ -1,6 +1,9 @@
 // The driver: parses the options, runs every stage once in order and turns
 // the first failure into the program's exit.
+#include <chrono>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +14,17 @@
 #include "output.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/subprocess.h"
+#include "progress.h"
 #include "template_path.h"
 #include "typst.h"
+#include "utf8.h"
 
 namespace {
 
 [[noreturn]] void fatal(const Error& error) {
   platform::writeStderr(error.message + "\n");
+  platform::endAsInterrupted();
   std::exit(1);
 }
 
@@ -27,10 +34,7 @@ T orFatal(Result<T> result) {
   return std::move(result).value();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::prepareProcess();
+int run(int argc, char** argv) {
   const std::string argv0 = platform::programName(argc, argv);
   const ParsedArgs parsed = parseArgs(platform::arguments(argc, argv));
   switch (parsed.outcome) {
@@ -48,8 +52,16 @@ int main(int argc, char** argv) {
   const Alphabet alphabet =
       orFatal(assembleAlphabet(options.alphabet, options.alphabetPreset));
   SystemRandom random;
+  std::optional<ProgressLine> progress;
+  if (platform::stderrIsTerminal()) {
+    progress.emplace(
+        "выбор кодов", options.count * options.len,
+        [] { return std::chrono::steady_clock::now(); }, platform::writeStderr);
+  }
   CodeMatrix codes =
-      orFatal(drawCodes(alphabet, options.count, options.len, random));
+      orFatal(drawCodes(alphabet, options.count, options.len, random,
+                        progress ? &*progress : nullptr));
+  progress.reset();
 
   std::string doc =
       orFatal(platform::readFile(findTemplate(options.doc, parsed.docGiven)));
@@ -57,12 +69,35 @@ int main(int argc, char** argv) {
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
   if (!options.name.empty()) {
-    doc = orFatal(typst::InsertName(doc, options.name));
+    // Bytes that are not UTF-8 would make the whole document unreadable to
+    // the typesetter; they are decoded like the alphabet instead.
+    doc = orFatal(
+        typst::InsertName(doc, utf8::encode(utf8::decode(options.name))));
   }
 
   const OutputResult out = orFatal(produceOutput(
       doc, OutputOptions{options.output, options.source, options.fontPath}));
   if (out.warning) platform::writeStderr(*out.warning + "\n");
-  platform::writeStdout("Файл сохранен под именем " + out.pdfPath + "\n");
+  // Nobody would learn the file's name otherwise.
+  const Status told =
+      platform::writeStdout("Файл сохранен под именем " + out.pdfPath + "\n");
+  if (!told) {
+    fatal(Error{
+        "файл " + out.pdfPath +
+        " сохранен, но сообщить об этом не удалось: " + told.error().message});
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::prepareProcess();
+  // Every stage turns a failed allocation into its own message; this is the
+  // last guard for the small ones in between, so that none aborts the run.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fatal(Error{"не хватает памяти"});
+  }
 }

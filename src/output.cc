@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/subprocess.h"
+#include "quote.h"
 
 namespace {
 
@@ -24,25 +25,122 @@ OutputPair pairAt(const std::string& base, std::uint64_t k) {
   return {stem + ".pdf", stem + ".typ"};
 }
 
-// The first pair of which neither file exists: nothing earlier is replaced.
-Result<OutputPair> findFreePair(const std::string& base) {
+// The next pair from `from` on of which neither file exists: nothing
+// earlier is replaced.
+Result<std::uint64_t> findFreePair(const std::string& base,
+                                   std::uint64_t from) {
   int failingInRow = 0;
-  for (std::uint64_t k = 0;; ++k) {
-    OutputPair pair = pairAt(base, k);
+  std::string firstFailure;
+  for (std::uint64_t k = from;; ++k) {
+    const OutputPair pair = pairAt(base, k);
     platform::PathQuery query = platform::queryPath(pair.pdf);
     if (query.state == platform::PathState::Missing) {
       query = platform::queryPath(pair.source);
-      if (query.state == platform::PathState::Missing) return pair;
+      if (query.state == platform::PathState::Missing) return k;
     }
     if (query.state == platform::PathState::Exists) {
       failingInRow = 0;
-    } else if (++failingInRow == kMaxFailingPairs) {
-      return Error{kNoNamePrefix + query.error};
+    } else {
+      // The first failure of the run names the path that started it; the
+      // later ones only repeat the cause.
+      if (failingInRow == 0) firstFailure = query.error;
+      if (++failingInRow == kMaxFailingPairs) {
+        return Error{kNoNamePrefix + firstFailure};
+      }
     }
     if (k == std::numeric_limits<std::uint64_t>::max()) {
       return Error{std::string(kNoNamePrefix) + "все номера заняты"};
     }
   }
+}
+
+// Takes the first free pair for this run alone: the PDF name is created
+// empty and owner-only before the typesetter runs, and in source mode the
+// source is written beside it. A name another run took between the query
+// and the creation sends this run on to the next pair.
+Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
+                               bool source) {
+  for (std::uint64_t from = 0;;) {
+    const Result<std::uint64_t> k = findFreePair(base, from);
+    if (!k) return k.error();
+    OutputPair pair = pairAt(base, *k);
+    const Result<platform::NewFile> pdf = platform::createNewFile(pair.pdf, "");
+    if (!pdf) return pdf.error();
+    if (*pdf == platform::NewFile::Created) {
+      if (!source) return pair;
+      const Result<platform::NewFile> written =
+          platform::createNewFile(pair.source, doc);
+      if (written && *written == platform::NewFile::Created) return pair;
+      platform::removeIfEmpty(pair.pdf);
+      if (!written) return written.error();
+    }
+    if (*k == std::numeric_limits<std::uint64_t>::max()) {
+      return Error{std::string(kNoNamePrefix) + "все номера заняты"};
+    }
+    from = *k + 1;
+  }
+}
+
+// The typesetter reads an argument starting with "-" as an option; "./"
+// names the same file.
+std::string asArgument(const std::string& path) {
+  return path.starts_with('-') ? "./" + path : path;
+}
+
+// The base ends where a file name should be: "" and "dir/" would give the
+// hidden ".pdf" in source mode, which the typesetter names ".typ.pdf".
+bool hasEmptyLastPart(const std::string& base) {
+  return base.empty() || platform::isSeparator(base.back());
+}
+
+Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
+                             const OutputOptions& options) {
+  platform::ChildRun run;
+  run.args = {"typst", "compile"};
+  if (options.source) {
+    // The typesetter names the PDF after the source, which gives pair.pdf.
+    run.args.push_back(asArgument(pair.source));
+  } else {
+    run.args.push_back("-");
+    run.args.push_back(asArgument(pair.pdf));
+    run.input = doc;
+  }
+  if (!options.fontPath.empty()) {
+    run.args.push_back("--font-path");
+    run.args.push_back(options.fontPath);
+  }
+
+  Result<std::string> program = platform::findProgram("typst");
+  if (!program) return program.error();
+  run.program = std::move(*program);
+
+  const Result<platform::ChildEnd> end = platform::runChild(run);
+  if (!end) return end.error();
+  if (end->interruptedBy) {
+    return Error{"прервано сигналом " + *end->interruptedBy};
+  }
+  if (!end->exitStatus) return Error{"signal: " + end->signal};
+  if (*end->exitStatus != 0) return Error{exitStatusText(*end->exitStatus)};
+  if (end->inputError) return *end->inputError;
+
+  const Result<platform::ProtectResult> made = platform::makeReadOnly(pair.pdf);
+  if (!made) return made.error();
+  switch (made->state) {
+    case platform::FileState::Protected:
+      break;
+    case platform::FileState::Empty:
+    case platform::FileState::Missing:
+      // Reporting a file that holds nothing as saved would turn a failure
+      // of the typesetter into a success.
+      return Error{"typst завершился успешно, но файл " + pair.pdf +
+                   " не создан"};
+    case platform::FileState::NotRegular:
+      return Error{"файл " + pair.pdf +
+                   " подменен: это не обычный файл, права не изменены"};
+  }
+  return OutputResult{pair.pdf, made->chmodError
+                                    ? std::optional(made->chmodError->message)
+                                    : std::nullopt};
 }
 
 }  // namespace
@@ -58,44 +156,15 @@ std::string exitStatusText(std::uint32_t status) {
 
 Result<OutputResult> produceOutput(const std::string& doc,
                                    const OutputOptions& options) {
-  Result<OutputPair> pair = findFreePair(options.base);
+  if (hasEmptyLastPart(options.base)) {
+    return Error{"имя результата " + quote(options.base) +
+                 " не оканчивается именем файла"};
+  }
+  const Result<OutputPair> pair =
+      reservePair(options.base, doc, options.source);
   if (!pair) return pair.error();
-
-  platform::ChildRun run;
-  run.args = {"typst", "compile"};
-  if (options.source) {
-    const Status written = platform::createNewFile(pair->source, doc);
-    if (!written) return written.error();
-    // The typesetter names the PDF after the source, which gives pair->pdf.
-    run.args.push_back(pair->source);
-  } else {
-    run.args.push_back("-");
-    run.args.push_back(pair->pdf);
-    run.input = doc;
-  }
-  if (!options.fontPath.empty()) {
-    run.args.push_back("--font-path");
-    run.args.push_back(options.fontPath);
-  }
-
-  Result<std::string> program = platform::findProgram("typst");
-  if (!program) return program.error();
-  run.program = std::move(*program);
-
-  const Result<platform::ChildEnd> end = platform::runChild(run);
-  if (!end) return end.error();
-  if (!end->exitStatus) return Error{"signal: " + end->signal};
-  if (*end->exitStatus != 0) return Error{exitStatusText(*end->exitStatus)};
-  if (end->inputError) return *end->inputError;
-
-  // Reporting a file that is not there as saved would turn a failure of the
-  // typesetter into a success.
-  if (platform::queryPath(pair->pdf).state == platform::PathState::Missing) {
-    return Error{"typst завершился успешно, но файл " + pair->pdf +
-                 " не создан"};
-  }
-  OutputResult result{pair->pdf, std::nullopt};
-  const Status readOnly = platform::makeReadOnly(pair->pdf);
-  if (!readOnly) result.warning = readOnly.error().message;
+  Result<OutputResult> result = typeset(*pair, doc, options);
+  // Only the empty placeholder goes; whatever the typesetter wrote stays.
+  if (!result) platform::removeIfEmpty(pair->pdf);
   return result;
 }

@@ -101,6 +101,16 @@ TEST(Draw, SizesThatCannotBeHeldFailBeforeDrawing) {
   }
 }
 
+TEST(Draw, EmptyCodesAreCountedNotMultiplied) {
+  ScriptedRandom random({});
+  const Result<CodeMatrix> m =
+      drawCodes(firstLetters(3), kMaxCells + 1, 0, random);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().message,
+            "слишком много символов: -count 268435457 пустых кодов (-len 0, "
+            "каждый за один символ) больше предела в 268435456");
+}
+
 TEST(Draw, SourceFailureIsReturnedAsIs) {
   ScriptedRandom random({0x00, 0x01});
   Result<CodeMatrix> m = drawCodes(firstLetters(3), 1, 2, random);

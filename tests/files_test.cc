@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,22 +60,27 @@ TEST_F(FilesTest, NewFileIsPrivateAndWhole) {
 TEST_F(FilesTest, NewFileRefusesWhatIsThere) {
   testutil::writeFile("file", "earlier");
   fs::create_symlink("target", "dangling");
-  struct Case {
-    std::string path;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"file", "open file: File exists"},
-      {"dangling", "open dangling: File exists"},
-      {"nodir/new", "open nodir/new: No such file or directory"},
-  };
-  for (const Case& c : cases) {
-    const Status status = platform::createNewFile(c.path, "doc");
-    ASSERT_FALSE(status.ok()) << c.path;
-    EXPECT_EQ(status.error().message, c.error);
+  for (const char* taken : {"file", "dangling"}) {
+    const Result<platform::NewFile> created =
+        platform::createNewFile(taken, "doc");
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_EQ(*created, platform::NewFile::Taken) << taken;
   }
+  const Result<platform::NewFile> nodir =
+      platform::createNewFile("nodir/new", "doc");
+  ASSERT_FALSE(nodir.ok());
+  EXPECT_EQ(nodir.error().message, "open nodir/new: No such file or directory");
   EXPECT_EQ(testutil::readFile("file"), "earlier");
   EXPECT_FALSE(testutil::exists("target"));
+}
+
+// Whatever the umask, the owner can read and write the new file.
+TEST_F(FilesTest, NewFileModeIgnoresTheUmask) {
+  const mode_t old = ::umask(0777);
+  const Result<platform::NewFile> created = platform::createNewFile("new", "x");
+  ::umask(old);
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_EQ(testutil::permissionBits("new"), 0600u);
 }
 
 // Past the file-size limit the write must fail with a message instead of the
@@ -85,7 +91,8 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
   if (pid == 0) {
     const rlimit limit{4, 4};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const Status status = platform::createNewFile("big", "more than four");
+    const Result<platform::NewFile> status =
+        platform::createNewFile("big", "more than four");
     const bool asExpected =
         !status.ok() && status.error().message == "write big: File too large";
     ::_exit(asExpected ? 0 : 1);
@@ -96,14 +103,54 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
   EXPECT_EQ(WEXITSTATUS(wstatus), 0);
 }
 
-TEST_F(FilesTest, MakeReadOnly) {
+TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
   testutil::writeFile("file", "x", 0644);
-  ASSERT_OK(platform::makeReadOnly("file"));
-  EXPECT_EQ(testutil::permissionBits("file"), 0400u);
-  const Status missing = platform::makeReadOnly("missing");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message,
-            "chmod missing: No such file or directory");
+  testutil::writeFile("empty", "", 0600);
+  testutil::writeFile("target", "x", 0644);
+  fs::create_symlink("target", "link");
+  fs::create_directory("dir");
+  struct Case {
+    std::string path;
+    platform::FileState state;
+    unsigned mode;  // afterwards
+  };
+  const Case cases[] = {
+      {"file", platform::FileState::Protected, 0400},
+      {"empty", platform::FileState::Empty, 0600},
+      {"link", platform::FileState::NotRegular, 0644},  // of the target
+      {"dir", platform::FileState::NotRegular, 0755},
+      {"missing", platform::FileState::Missing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ::chmod("dir", 0755);
+    const Result<platform::ProtectResult> made = platform::makeReadOnly(c.path);
+    ASSERT_OK(made);
+    EXPECT_EQ(made->state, c.state);
+    EXPECT_FALSE(made->chmodError);
+    if (c.mode != 0) {
+      EXPECT_EQ(testutil::permissionBits(c.path == "link" ? "target" : c.path),
+                c.mode);
+    }
+  }
+  const Result<platform::ProtectResult> deep =
+      platform::makeReadOnly("file/below");
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().message, "open file/below: Not a directory");
+}
+
+TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
+  testutil::writeFile("empty", "");
+  testutil::writeFile("full", "x");
+  testutil::writeFile("target", "");
+  fs::create_symlink("target", "link");
+  for (const char* path : {"empty", "full", "link", "missing"}) {
+    platform::removeIfEmpty(path);
+  }
+  EXPECT_FALSE(testutil::exists("empty"));
+  EXPECT_TRUE(testutil::exists("full"));
+  EXPECT_TRUE(testutil::exists("link"));
+  EXPECT_TRUE(testutil::exists("target"));
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ TEST_F(ProgramTest, Outcomes) {
       {"signal=9", "BIN", 1, "", "signal: killed\n"},
       {"nopdf", "BIN", 1, "",
        "typst завершился успешно, но файл out.pdf не создан\n"},
-      {"closein,pdflink", "BIN", 0, "Файл сохранен под именем out.pdf\n",
-       "chmod out.pdf: No such file or directory\n"},
+      {"closein,pdflink", "BIN", 1, "",
+       "файл out.pdf подменен: это не обычный файл, права не изменены\n"},
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
       {"closein", "BIN", 0, "Файл сохранен под именем out.pdf\n", ""},

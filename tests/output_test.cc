@@ -173,7 +173,7 @@ TEST_F(OutputTest, SearchEndsWhenQueriesKeepFailing) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message,
             "не удалось выбрать имя для результата: lstat " + base +
-                "_999.pdf: File name too long");
+                ".pdf: File name too long");
   EXPECT_FALSE(exists(tmp_ / "args"));
 }
 
@@ -198,13 +198,15 @@ TEST_F(OutputTest, TypesetterFailures) {
   }
 }
 
-TEST_F(OutputTest, ReadOnlyFailureIsOnlyAWarning) {
-  // A dangling link at the PDF path exists, yet cannot be made read-only.
-  installFake("pdflink");
+TEST_F(OutputTest, LinkInPlaceOfThePdfIsAnError) {
+  // The link replaces the placeholder; its target must keep its mode.
+  testutil::writeFile(tmp_ / "target", "x", 0644);
+  installFake("pdflink=" + tmp_ / "target");
   const Result<OutputResult> result = produce("doc");
-  ASSERT_OK(result);
-  EXPECT_EQ(result->pdfPath, "out.pdf");
-  EXPECT_EQ(result->warning, "chmod out.pdf: No such file or directory");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message,
+            "файл out.pdf подменен: это не обычный файл, права не изменены");
+  EXPECT_EQ(permissionBits(tmp_ / "target"), 0644u);
 }
 
 TEST_F(OutputTest, MissingTypesetterKeepsTheSource) {

@@ -1,5 +1,10 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 
@@ -8,6 +13,12 @@ namespace platform {
 void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // With SIGCHLD ignored the system reaps the typesetter itself, and the
+  // wait for its status fails.
+  std::signal(SIGCHLD, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -21,14 +32,25 @@ std::string programName(int argc, char** argv) {
 
 namespace {
 
-void writeAll(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+bool writeAll(std::FILE* stream, std::string_view text) {
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 }  // namespace
 
-void writeStdout(std::string_view text) { writeAll(stdout, text); }
+Status writeStdout(std::string_view text) {
+  errno = 0;
+  if (writeAll(stdout, text)) return Ok{};
+  // A closed descriptor may fail before any call sets errno.
+  const int err = errno != 0 ? errno : EBADF;
+  std::clearerr(stdout);
+  return Error{std::string("write stdout: ") + std::strerror(err)};
+}
+
 void writeStderr(std::string_view text) { writeAll(stderr, text); }
+
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace platform

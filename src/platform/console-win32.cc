@@ -25,7 +25,8 @@ std::vector<std::string> wideArguments() {
   return out;
 }
 
-void writeConsole(HANDLE handle, std::string_view text) {
+// Each writer returns 0 on success, else the system's error code.
+DWORD writeConsole(HANDLE handle, std::string_view text) {
   const std::wstring wide = win32::widen(text);
   std::wstring_view left = wide;
   while (!left.empty()) {
@@ -37,38 +38,45 @@ void writeConsole(HANDLE handle, std::string_view text) {
     }
     DWORD written = 0;
     if (!::WriteConsoleW(handle, left.data(), static_cast<DWORD>(chunk),
-                         &written, nullptr) ||
-        written == 0) {
-      return;
+                         &written, nullptr)) {
+      return ::GetLastError();
     }
+    if (written == 0) return ERROR_WRITE_FAULT;
     left.remove_prefix(written);
   }
+  return 0;
 }
 
-void writeBytes(HANDLE handle, std::string_view text) {
+DWORD writeBytes(HANDLE handle, std::string_view text) {
   while (!text.empty()) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
     DWORD written = 0;
-    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) ||
-        written == 0) {
-      return;
+    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr)) {
+      return ::GetLastError();
     }
+    if (written == 0) return ERROR_WRITE_FAULT;
     text.remove_prefix(written);
   }
+  // A file may hold the text only in the cache yet: a full disk or a lost
+  // network share shows at the flush. Pipes and devices have nothing to
+  // flush and may refuse.
+  if (::GetFileType(handle) == FILE_TYPE_DISK && !::FlushFileBuffers(handle)) {
+    return ::GetLastError();
+  }
+  return 0;
 }
 
 // A console takes UTF-16, so Cyrillic shows whatever its code page is;
 // anything else (a file, a pipe) gets the UTF-8 bytes unchanged.
-void writeTo(DWORD which, std::string_view text) {
+DWORD writeTo(DWORD which, std::string_view text) {
   const HANDLE handle = ::GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) {
-    writeConsole(handle, text);
-  } else {
-    writeBytes(handle, text);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return ERROR_INVALID_HANDLE;
   }
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) return writeConsole(handle, text);
+  return writeBytes(handle, text);
 }
 
 }  // namespace
@@ -90,7 +98,17 @@ std::string programName(int, char**) {
   return all.empty() ? "codebook" : all.front();
 }
 
-void writeStdout(std::string_view text) { writeTo(STD_OUTPUT_HANDLE, text); }
+Status writeStdout(std::string_view text) {
+  const DWORD err = writeTo(STD_OUTPUT_HANDLE, text);
+  if (err == 0) return Ok{};
+  return Error{"write stdout: " + win32::systemMessage(err)};
+}
+
 void writeStderr(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }
+
+bool stderrIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 }  // namespace platform

@@ -7,19 +7,28 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 namespace platform {
 
 // Called once at start. A typesetter that stops reading must not kill us
 // mid-write, and an exhausted file-size limit must surface as a write error.
+// Signal settings inherited from the caller that would hide the typesetter's
+// end (an ignored SIGCHLD) or keep a termination signal out are undone.
 void prepareProcess();
 
 // The arguments after argument zero, and argument zero itself, as UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
 std::string programName(int argc, char** argv);
 
-// Writes UTF-8 text whole and flushes it.
-void writeStdout(std::string_view text);
+// Writes UTF-8 text whole and flushes it. Errors read
+// "write stdout: <system message>".
+Status writeStdout(std::string_view text);
 void writeStderr(std::string_view text);
+
+// Whether standard error is a terminal a person watches, where a line that
+// is rewritten in place makes sense.
+bool stderrIsTerminal();
 
 }  // namespace platform
 

@@ -335,4 +335,8 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   return end;
 }
 
+// Ctrl-C and Ctrl-Break reach every process of the console, the typesetter
+// included; nothing is forwarded, so there is nothing to end with.
+void endAsInterrupted() {}
+
 }  // namespace platform

@@ -45,12 +45,21 @@ struct ChildEnd {
   // A failure feeding the input other than the child closing it early,
   // e.g. "write |typst: Input/output error".
   std::optional<Error> inputError;
+  // Set when a termination signal ("SIGTERM", "SIGINT", "SIGHUP") reached
+  // this program while the child ran; it went on to the child.
+  std::optional<std::string> interruptedBy;
 };
 
-// Starts the child with the program's environment and working directory and
-// waits for it to end and for its input to be fed. Fails only when it cannot
-// start: "fork/exec <program>: <system message>".
+// Starts the child with the program's environment and working directory,
+// owner-only file creation and default signal handling, and waits for it to
+// end, feeding its input meanwhile. Input the child has not taken when it
+// ends is dropped. Fails only when it cannot start: "fork/exec <program>:
+// <system message>".
 Result<ChildEnd> runChild(const ChildRun& run);
+
+// After an interrupted run has been reported: ends the program the way the
+// termination signal would have. Returns when no such signal came.
+void endAsInterrupted();
 
 }  // namespace platform
 

@@ -22,7 +22,7 @@ struct Mode {
   std::optional<int> signal;
   bool closeIn = false;
   bool noPdf = false;
-  bool pdfLink = false;
+  std::optional<std::string> pdfLink;  // the link's target
   bool echo = false;
 };
 
@@ -59,8 +59,8 @@ Mode parseMode(std::string_view text) {
       mode.closeIn = true;
     } else if (word == "nopdf") {
       mode.noPdf = true;
-    } else if (word == "pdflink") {
-      mode.pdfLink = true;
+    } else if (key == "pdflink") {
+      mode.pdfLink = eq == std::string_view::npos ? "nowhere" : value;
     } else if (word == "echo") {
       mode.echo = true;
     } else if (!word.empty()) {
@@ -137,7 +137,8 @@ int run(const std::vector<std::string>& argv) {
   }
   if (mode.pdfLink) {
     std::error_code ignored;
-    fs::create_symlink("nowhere", pdf, ignored);
+    fs::remove(pdf, ignored);  // as ln -sf replaces what is there
+    fs::create_symlink(pathOf(*mode.pdfLink), pdf, ignored);
   } else {
     writeFile(pdf, mode.echo ? document : "%PDF-1.7\n");
   }

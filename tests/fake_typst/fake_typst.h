@@ -17,7 +17,8 @@
 //                    signals: status 3, as abort() gives);
 //       closein      closes standard input unread;
 //       nopdf        writes no PDF;
-//       pdflink      puts a link to a missing file where the PDF goes;
+//       pdflink[=T]  puts a link in place of the PDF, to T or else to a
+//                    missing file;
 //       echo         writes the document it got as the PDF, not a stub.
 //
 // Without a mode it reads its input whole and writes a small PDF stub.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/subprocess.h"
@@ -129,27 +130,103 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
 }
 
 TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
-  ASSERT_OK(platform::createNewFile("новый.typ", "doc"));
+  const Result<platform::NewFile> created =
+      platform::createNewFile("новый.typ", "doc");
+  ASSERT_OK(created);
+  EXPECT_EQ(*created, platform::NewFile::Created);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
-  const Status again = platform::createNewFile("новый.typ", "other");
-  ASSERT_FALSE(again.ok());
-  EXPECT_EQ(again.error().message.rfind("open новый.typ: ", 0), 0u)
-      << again.error().message;
+  const Result<platform::NewFile> again =
+      platform::createNewFile("новый.typ", "other");
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(*again, platform::NewFile::Taken);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
 }
 
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("out.pdf", "%PDF");
+  testutil::writeFile("empty.pdf", "");
   EXPECT_FALSE(testutil::isReadOnly("out.pdf"));
-  ASSERT_OK(platform::makeReadOnly("out.pdf"));
+  const Result<platform::ProtectResult> made =
+      platform::makeReadOnly("out.pdf");
+  ASSERT_OK(made);
+  EXPECT_EQ(made->state, platform::FileState::Protected);
+  EXPECT_FALSE(made->chmodError);
   EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
   EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
-  const Status missing = platform::makeReadOnly("gone.pdf");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message.rfind("chmod gone.pdf: ", 0), 0u)
-      << missing.error().message;
+
+  const Result<platform::ProtectResult> empty =
+      platform::makeReadOnly("empty.pdf");
+  ASSERT_TRUE(empty.ok()) << empty.error().message;
+  EXPECT_EQ(empty->state, platform::FileState::Empty);
+  EXPECT_FALSE(testutil::isReadOnly("empty.pdf"));
+  const Result<platform::ProtectResult> missing =
+      platform::makeReadOnly("gone.pdf");
+  ASSERT_TRUE(missing.ok()) << missing.error().message;
+  EXPECT_EQ(missing->state, platform::FileState::Missing);
+
+  // A directory (a reparse point is refused the same way) is no PDF.
+  ASSERT_TRUE(::CreateDirectoryW(L"dir.pdf", nullptr));
+  const Result<platform::ProtectResult> dir = platform::makeReadOnly("dir.pdf");
+  ASSERT_TRUE(dir.ok()) << dir.error().message;
+  EXPECT_EQ(dir->state, platform::FileState::NotRegular);
+}
+
+// The read-only step opens a link as itself: its target keeps its
+// attributes.
+TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
+  testutil::writeFile("target.pdf", "%PDF");
+  if (!::CreateSymbolicLinkW(L"link.pdf", L"target.pdf", 0)) {
+    GTEST_SKIP() << "no symbolic links here: " << ::GetLastError();
+  }
+  const Result<platform::ProtectResult> made =
+      platform::makeReadOnly("link.pdf");
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  // Windows reports the link as what it is; Wine cannot open a link as
+  // itself and reports nothing there. Both end the run, neither protects
+  // the target.
+  EXPECT_TRUE(made->state == platform::FileState::NotRegular ||
+              made->state == platform::FileState::Missing);
+  EXPECT_FALSE(testutil::isReadOnly("target.pdf"));
+}
+
+TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
+  testutil::writeFile("empty.pdf", "");
+  testutil::writeFile("full.pdf", "%PDF");
+  platform::removeIfEmpty("empty.pdf");
+  platform::removeIfEmpty("full.pdf");
+  platform::removeIfEmpty("gone.pdf");
+  EXPECT_EQ(::GetFileAttributesW(L"empty.pdf"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(testutil::readFile("full.pdf"), "%PDF");
+}
+
+// Nobody would learn the PDF's name from a message that was not written.
+TEST(Win32Console, StdoutFailureIsAnError) {
+  const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+  const Status written = platform::writeStdout("Файл сохранен\n");
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message.rfind("write stdout: ", 0), 0u)
+      << written.error().message;
+}
+
+TEST_F(Win32FilesTest, OverSizeTemplateIsRefused) {
+  // Sparse would be quicker, but a plain file past the limit is what a user
+  // can make by mistake.
+  testutil::writeFile("big.typ",
+                      std::string(platform::kMaxTemplateBytes + 1, 'x'));
+  const Result<std::string> read = platform::readFile("big.typ");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().message, "шаблон big.typ больше предела в 16 МиБ");
+  testutil::makeDir("папка");
+  for (const std::string path : {"NUL", "папка"}) {
+    const Result<std::string> refused = platform::readFile(path);
+    ASSERT_FALSE(refused.ok()) << path;
+    EXPECT_EQ(refused.error().message,
+              "шаблон " + path + " не является обычным файлом или каналом");
+  }
 }
 
 TEST_F(Win32FilesTest, ReadsWholeFilesWithUnicodeNames) {

@@ -1,0 +1,517 @@
+// The program under hostile conditions: other users and other runs beside
+// it, signals, odd inherited settings, endless or huge templates, a
+// typesetter that leaves a process behind, standard output that fails, and
+// names that a typesetter would misread.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+
+const char kTemplate[] =
+    "/* columns */ #columns(1)\n"
+    "/* name */ #let name = \"\"\n"
+    "/* codes */ #let codes = ()\n"
+    "#align(center)[/* name */ #text(weight: \"bold\")[#name]]\n"
+    "/* alphabet */\n"
+    "#codes.join()\n";
+
+// Writes the PDF the way a typesetter does: into the file at the path.
+const char kWritePdf[] =
+    "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
+    "else pdf=${2%.typ}.pdf; fi\n"
+    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
+
+const char kSaved[] = "Файл сохранен под именем ";
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+class HostileTest : public testing::Test {
+ protected:
+  HostileTest() { testutil::writeFile(dir_ / "t.typ", kTemplate); }
+
+  // The stand-in typesetter; REC in body is the directory of its records,
+  // kept apart from the output files.
+  void setFake(std::string body) const {
+    fs::create_directories(rec_);
+    for (std::size_t at; (at = body.find("REC")) != std::string::npos;) {
+      body.replace(at, 3, rec_);
+    }
+    testutil::writeFile(dir_ / "typst",
+                        "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, 0755);
+  }
+
+  // Runs the program in the directory, behind `wrapper` (a command and its
+  // arguments, e.g. env or prlimit) when given.
+  testutil::ProcessResult run(std::vector<std::string> args,
+                              std::vector<std::string> wrapper = {}) const {
+    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
+    args.insert(args.begin(), wrapper.begin(), wrapper.end());
+    return testutil::runProcess(args, dir_.path(), {{"PATH", dir_.path()}});
+  }
+
+  // Through /bin/sh, for redirections; "$@" is the program and args.
+  testutil::ProcessResult runShell(const std::string& script,
+                                   std::vector<std::string> args) const {
+    args.insert(args.begin(),
+                {"/bin/sh", "-c", script, "sh", CODEBOOK_BIN, "-doc", "t.typ"});
+    return testutil::runProcess(args, dir_.path(),
+                                {{"PATH", dir_.path() + ":/usr/bin:/bin"}});
+  }
+
+  std::string record(const std::string& name) const {
+    return testutil::readFile(rec_ + "/" + name);
+  }
+
+  // Files the run left in its directory, apart from the template and the
+  // stand-in.
+  std::set<std::string> outputs() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      const std::string name = entry.path().filename();
+      if (name != "t.typ" && name != "typst" && name != "rec") {
+        names.insert(name);
+      }
+    }
+    return names;
+  }
+
+  testutil::TempDir dir_;
+  const std::string rec_ = dir_ / "rec";
+};
+
+// Another user may open a file while the typesetter writes it and keep
+// reading afterwards: both files are owner-only from their creation on,
+// whatever the umask, and what the typesetter creates itself is too.
+TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
+  // Run as root, the stand-in also tries to read both files as another user
+  // once the PDF holds its pages; the directory itself lets that user in.
+  const bool otherUser = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
+  fs::permissions(dir_.path(), fs::perms(0755));
+  setFake(
+      "umask > REC/umask\n"
+      "stat -c %a out.pdf > REC/pdf\n"
+      "stat -c %a out.typ > REC/typ 2>/dev/null\n" +
+      std::string(kWritePdf) + "printf x > REC/own\n" +
+      (otherUser ? "for f in out.pdf out.typ; do [ -e $f ] || continue\n"
+                   "  if setpriv --reuid=65534 --regid=65534 --clear-groups "
+                   "cat $f > /dev/null 2>&1\n"
+                   "  then echo \"$f read\"; else echo \"$f denied\"; fi\n"
+                   "done > REC/other\n"
+                 : ""));
+  for (const char* mask : {"022", "0777", "0"}) {
+    for (const bool source : {false, true}) {
+      SCOPED_TRACE(std::string("umask ") + mask + (source ? " -source" : ""));
+      std::vector<std::string> args = {"-count", "3"};
+      if (source) args.push_back("-source");
+      const auto r = runShell("umask "s + mask + "; exec \"$@\"", args);
+      ASSERT_EQ(r.exitStatus, 0) << r.err;
+      EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+      EXPECT_EQ(record("umask"), "0077\n");
+      EXPECT_EQ(record("pdf"), "600\n");
+      EXPECT_EQ(testutil::permissionBits(rec_ + "/own"), 0600u);
+      EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
+      if (source) {
+        EXPECT_EQ(record("typ"), "600\n");
+        EXPECT_EQ(testutil::permissionBits(dir_ / "out.typ"), 0600u);
+      }
+      if (otherUser) {
+        EXPECT_EQ(record("other"), source ? "out.pdf denied\nout.typ denied\n"
+                                          : "out.pdf denied\n");
+      }
+      for (const std::string& f : outputs()) fs::remove(dir_ / f);
+      fs::remove(rec_ + "/own");
+    }
+  }
+}
+
+// Runs started together each get a pair of their own and say which.
+TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
+  setFake("sleep 0.2\n" + std::string(kWritePdf));
+  for (const bool source : {false, true}) {
+    SCOPED_TRACE(source ? "-source" : "default");
+    std::vector<std::string> args = {"-count", "3"};
+    if (source) args.push_back("-source");
+    testutil::ProcessResult results[3];
+    std::vector<std::thread> runs;
+    for (auto& result : results) {
+      runs.emplace_back([&] { result = run(args); });
+    }
+    for (std::thread& t : runs) t.join();
+    std::set<std::string> reported;
+    for (const auto& r : results) {
+      EXPECT_EQ(r.exitStatus, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      reported.insert(r.out);
+    }
+    EXPECT_EQ(reported, (std::set<std::string>{kSaved + "out.pdf\n"s,
+                                               kSaved + "out_1.pdf\n"s,
+                                               kSaved + "out_2.pdf\n"s}));
+    std::set<std::string> expected = {"out.pdf", "out_1.pdf", "out_2.pdf"};
+    if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
+    EXPECT_EQ(outputs(), expected);
+    for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
+      EXPECT_EQ(testutil::readFile(dir_ / pdf), "%PDF-1.7\n");
+      EXPECT_EQ(testutil::permissionBits(dir_ / pdf), 0400u);
+    }
+    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+  }
+}
+
+// A name taken by someone else between the query and the creation moves
+// the run on to the next pair; the placeholder it had made for the PDF goes
+// again, and what the other one made stays.
+TEST_F(HostileTest, NameTakenAtTheLastMoment) {
+  setFake(kWritePdf);
+  const struct {
+    std::string taken;
+    bool source;
+    std::set<std::string> files;
+  } cases[] = {
+      {"out.pdf", false, {"out.pdf", "out_1.pdf"}},
+      {"out.pdf", true, {"out.pdf", "out_1.pdf", "out_1.typ"}},
+      {"out.typ", true, {"out.typ", "out_1.pdf", "out_1.typ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taken + (c.source ? " -source" : ""));
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
+    const auto r =
+        testutil::runProcess(args, dir_.path(),
+                             {{"PATH", dir_.path()},
+                              {"LD_PRELOAD", TAKING_OPEN},
+                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                              {"CODEBOOK_TAKE", c.taken}});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, kSaved + "out_1.pdf\n"s);
+    EXPECT_EQ(outputs(), c.files);
+    EXPECT_EQ(testutil::readFile(dir_ / c.taken), "taken");
+    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+  }
+}
+
+// A failed run takes back the placeholder it made while nothing was written
+// into it, and nothing else.
+TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
+  const struct {
+    std::string body;
+    bool source;
+    std::string err;
+    std::set<std::string> files;
+  } cases[] = {
+      {"exit 3\n", false, "exit status 3\n", {}},
+      {"exit 3\n", true, "exit status 3\n", {"out.typ"}},
+      {"cat > /dev/null\n",
+       false,
+       "typst завершился успешно, но файл out.pdf не создан\n",
+       {}},
+      {"rm -f out.pdf\n",
+       true,
+       "typst завершился успешно, но файл out.pdf не создан\n",
+       {"out.typ"}},
+      {"cat > /dev/null; printf part > \"$3\"; exit 1\n",
+       false,
+       "exit status 1\n",
+       {"out.pdf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body + (c.source ? " -source" : ""));
+    setFake(c.body);
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    const auto r = run(args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(outputs(), c.files);
+    if (c.files.contains("out.pdf")) {
+      EXPECT_EQ(testutil::readFile(dir_ / "out.pdf"), "part");
+      EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0600u);
+    }
+    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+  }
+}
+
+TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
+  setFake(
+      "echo $$ > REC/child\n"
+      "echo $PPID > REC/parent.tmp; mv REC/parent.tmp REC/parent\n"
+      "exec sleep 10\n");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const bool source : {false, true}) {
+      SCOPED_TRACE(std::to_string(sig) + (source ? " -source" : ""));
+      fs::remove(rec_ + "/parent");
+      std::vector<std::string> args = {"-count", "3"};
+      if (source) args.push_back("-source");
+      testutil::ProcessResult r;
+      const auto start = Clock::now();
+      // Started with the signals at their defaults and blocked, as a
+      // careless caller might leave them.
+      std::thread t([&] {
+        r = run(args, {"/usr/bin/env", "--default-signal=INT,TERM,HUP",
+                       "--block-signal=INT,TERM,HUP"});
+      });
+      std::string parent;
+      while (
+          (parent = testutil::exists(rec_ + "/parent") ? record("parent") : "")
+              .empty() &&
+          Clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_FALSE(parent.empty());
+      ::kill(std::stoi(parent), sig);
+      t.join();
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+      EXPECT_EQ(r.signal, sig);
+      EXPECT_EQ(r.exitStatus, -1);
+      const char* name = sig == SIGTERM  ? "SIGTERM"
+                         : sig == SIGINT ? "SIGINT"
+                                         : "SIGHUP";
+      EXPECT_EQ(r.err, "прервано сигналом "s + name + "\n");
+      EXPECT_EQ(r.out, "");
+      // The typesetter is gone, and so is the empty placeholder.
+      errno = 0;
+      EXPECT_NE(::kill(std::stoi(record("child")), 0), 0);
+      EXPECT_EQ(errno, ESRCH);
+      std::set<std::string> left;
+      if (source) left.insert("out.typ");
+      EXPECT_EQ(outputs(), left);
+      for (const std::string& f : left) {
+        EXPECT_EQ(testutil::permissionBits(dir_ / f), 0600u);
+        fs::remove(dir_ / f);
+      }
+    }
+  }
+}
+
+// An inherited setting must not cost the run: ignored SIGCHLD would let the
+// system reap the typesetter before its status is read.
+TEST_F(HostileTest, InheritedSignalSettings) {
+  setFake(kWritePdf);
+  const std::vector<std::string> wrappers[] = {
+      {"/usr/bin/env", "--ignore-signal=CHLD"},
+      {"/usr/bin/env", "--block-signal=CHLD"},
+  };
+  for (const auto& wrapper : wrappers) {
+    SCOPED_TRACE(wrapper[1]);
+    const auto r = run({"-count", "3"}, wrapper);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+    EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
+    fs::remove(dir_ / "out.pdf");
+  }
+}
+
+TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
+  setFake(kWritePdf);
+  { std::ofstream sparse(dir_ / "huge.typ"); }
+  fs::resize_file(dir_ / "huge.typ", std::uintmax_t{100} << 30);
+  fs::create_directory(dir_ / "dir.typ");
+  // Memory the program would need past its own size if it read any of
+  // these whole; sanitizers reserve far more address space than that.
+  std::vector<std::string> limit;
+  if (!sanitized()) limit = {"/usr/bin/prlimit", "--as=268435456"};
+  const struct {
+    std::string doc;
+    std::string err;
+  } cases[] = {
+      {"/dev/zero",
+       "шаблон /dev/zero не является обычным файлом или каналом\n"},
+      {"dir.typ", "шаблон dir.typ не является обычным файлом или каналом\n"},
+      {"huge.typ", "шаблон huge.typ больше предела в 16 МиБ\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const auto r = run({"-doc", c.doc, "-count", "3"}, limit);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(outputs(), (std::set<std::string>{"dir.typ", "huge.typ"}));
+  }
+  // A pipe is read up to the limit and no further.
+  const auto endless =
+      runShell("cat /dev/zero | \"$@\"", {"-doc", "/dev/stdin", "-count", "3"});
+  EXPECT_EQ(endless.exitStatus, 1);
+  EXPECT_EQ(endless.err, "шаблон /dev/stdin больше предела в 16 МиБ\n");
+  const auto piped =
+      runShell("cat t.typ | \"$@\"", {"-doc", "/dev/stdin", "-count", "3"});
+  EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out, kSaved + "out.pdf\n"s);
+}
+
+// The typesetter ends but a process it started keeps its input open and
+// reads nothing: the run ends with the typesetter all the same.
+TEST_F(HostileTest, BackgroundChildHoldingTheInput) {
+  setFake("sleep 3 &\nprintf '%%PDF' > \"$3\"\n");
+  const auto start = Clock::now();
+  const auto r = run({"-count", "20000", "-len", "8"});
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+}
+
+// Nobody learns the name from a final message that cannot be written: that
+// is an error, and the PDF stays.
+TEST_F(HostileTest, FinalMessageThatCannotBeWritten) {
+  setFake(kWritePdf);
+  const struct {
+    std::string redirect;
+    std::string cause;
+  } cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const auto r = runShell("exec \"$@\" " + c.redirect, {"-count", "3"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err,
+              "файл out.pdf сохранен, но сообщить об этом не удалось: "
+              "write stdout: " +
+                  c.cause + "\n");
+    EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
+    fs::remove(dir_ / "out.pdf");
+  }
+}
+
+TEST_F(HostileTest, OutputNames) {
+  setFake("printf '%s\\0' \"$@\" > REC/args\n" + std::string(kWritePdf));
+  fs::create_directory(dir_ / "sub");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+    std::string typesetterArgs;  // empty when it must not run
+    std::set<std::string> files;
+  } cases[] = {
+      {{"-output", ""},
+       1,
+       "",
+       "имя результата \"\" не оканчивается именем файла\n",
+       "",
+       {}},
+      {{"-output", "", "-source"},
+       1,
+       "",
+       "имя результата \"\" не оканчивается именем файла\n",
+       "",
+       {}},
+      {{"-output", "sub/", "-source"},
+       1,
+       "",
+       "имя результата \"sub/\" не оканчивается именем файла\n",
+       "",
+       {}},
+      {{"-output", "-x"},
+       0,
+       kSaved + "-x.pdf\n"s,
+       "",
+       "compile\0-\0./-x.pdf\0"s,
+       {"-x.pdf"}},
+      {{"-output", "-x", "-source"},
+       0,
+       kSaved + "-x_1.pdf\n"s,
+       "",
+       "compile\0./-x_1.typ\0"s,
+       {"-x.pdf", "-x_1.pdf", "-x_1.typ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + (c.args.size() > 2 ? " -source" : ""));
+    fs::remove(rec_ + "/args");
+    const auto r = run(c.args);
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(testutil::exists(rec_ + "/args"), !c.typesetterArgs.empty());
+    if (!c.typesetterArgs.empty()) {
+      EXPECT_EQ(record("args"), c.typesetterArgs);
+    }
+    std::set<std::string> files = c.files;
+    files.insert("sub");
+    EXPECT_EQ(outputs(), files);
+    EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+  }
+}
+
+// The same name reaches the typesetter as the user typed it, once each
+// invalid byte has become U+FFFD, so that the document stays UTF-8.
+TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
+  setFake("cat > REC/doc\n" + std::string(kWritePdf));
+  const auto r = run({"-count", "1", "-name", "\xcf\xe5\xf2\xff,Ан\xd0"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string doc = record("doc");
+  EXPECT_NE(doc.find("#let name1 = \"\uFFFD\uFFFD\uFFFD\uFFFD\"\n"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("#let name2 = \"Ан\uFFFD\"\n"), std::string::npos) << doc;
+}
+
+// With the real typesetter, when there is one: the booklet is made and its
+// heading shows a replacement character for each broken byte.
+TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = path ? path : "";
+  for (const char* tool : {"typst", "pdftotext"}) {
+    bool found = false;
+    for (std::size_t start = 0; start <= searchPath.size() && !found;) {
+      std::size_t end = searchPath.find(':', start);
+      if (end == std::string::npos) end = searchPath.size();
+      found = end > start &&
+              fs::exists(searchPath.substr(start, end - start) + "/" + tool);
+      start = end + 1;
+    }
+    if (!found) GTEST_SKIP() << tool << " is not on PATH";
+  }
+  testutil::TempDir dir;
+  fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
+                dir / "dravelinA7.typ");
+  const auto r = testutil::runProcess(
+      {CODEBOOK_BIN, "-count", "3", "-name", "\xcf\xe5\xf2\xff,Ан"},
+      dir.path());
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+  const std::string text =
+      testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"}, dir.path())
+          .out;
+  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD-Ан"), std::string::npos)
+      << text;
+}
+
+// A short draw shows no progress, on a terminal or not; how a long one
+// shows it is a matter of the clock (progress_test.cc).
+TEST_F(HostileTest, ShortDrawPrintsNoProgress) {
+  const std::string command = CODEBOOK_BIN + " -doc absent.typ -count 1000"s;
+  const auto terminal = testutil::runProcess(
+      {"/usr/bin/script", "-qec", command, "/dev/null"}, dir_.path());
+  EXPECT_EQ(terminal.out, "open absent.typ: No such file or directory\r\n");
+  const auto file = run({"-doc", "absent.typ", "-count", "1000"});
+  EXPECT_EQ(file.err, "open absent.typ: No such file or directory\n");
+}
+
+}  // namespace
