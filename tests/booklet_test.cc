@@ -200,7 +200,9 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
   return shown;
 }
 
-// The fingerprint on a page: four words of four fingerprint letters in a row.
+// The fingerprint on a page: the words of fingerprint letters on the line
+// of the page number ("стр."), left of it, in order. Codes can look like
+// fingerprint groups, so the place on the page decides.
 std::string fingerprintOf(const Page& page) {
   const std::vector<std::string> letters = characters(kFingerprintLetters);
   auto isGroup = [&](const std::string& word) {
@@ -211,15 +213,23 @@ std::string fingerprintOf(const Page& page) {
                     letters.end();
            });
   };
-  const auto& w = page.words;
-  for (std::size_t i = 0; i + 4 <= w.size(); ++i) {
-    if (isGroup(w[i].text) && isGroup(w[i + 1].text) &&
-        isGroup(w[i + 2].text) && isGroup(w[i + 3].text)) {
-      return w[i].text + " " + w[i + 1].text + " " + w[i + 2].text + " " +
-             w[i + 3].text;
+  const auto number =
+      std::find_if(page.words.begin(), page.words.end(),
+                   [](const Word& w) { return w.text == "стр."; });
+  if (number == page.words.end()) return "";
+  std::vector<const Word*> groups;
+  for (const Word& w : page.words) {
+    if (std::abs(w.y1 - number->y1) < 1 && w.x1 < number->x0 &&
+        isGroup(w.text)) {
+      groups.push_back(&w);
     }
   }
-  return "";
+  std::sort(groups.begin(), groups.end(),
+            [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+  std::string fingerprint;
+  for (const Word* w : groups)
+    fingerprint += (fingerprint.empty() ? "" : " ") + w->text;
+  return fingerprint;
 }
 
 // The word a tick box stands before: the nearest one to its right on the
