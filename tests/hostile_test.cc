@@ -499,7 +499,7 @@ TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
   const std::string text =
       testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"}, dir.path())
           .out;
-  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD-Ан"), std::string::npos)
+  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD, Ан"), std::string::npos)
       << text;
 }
 
