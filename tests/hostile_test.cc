@@ -513,7 +513,8 @@ TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
   const std::string text =
       testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"}, dir.path())
           .out;
-  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD-Ан"), std::string::npos)
+  // The default template lists the names apart, as "one, two".
+  EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD, Ан"), std::string::npos)
       << text;
 }
 

@@ -92,11 +92,14 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
   const std::string list =
       source.substr(from, source.find('\n', from + 15) - from);
   const std::regex code(" \"([^\"]+)\",");
+  // Codes longer than five characters are printed in groups with a gap.
+  std::string unspaced = text;
+  std::erase(unspaced, ' ');
   int codes = 0;
   for (auto it = std::sregex_iterator(list.begin(), list.end(), code);
        it != std::sregex_iterator(); ++it) {
     ++codes;
-    EXPECT_NE(text.find((*it)[1].str()), std::string::npos) << (*it)[1];
+    EXPECT_NE(unspaced.find((*it)[1].str()), std::string::npos) << (*it)[1];
   }
   EXPECT_EQ(codes, 40);
 }

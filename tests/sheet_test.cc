@@ -1,0 +1,462 @@
+// Sheets to print at home: the A4 and US Letter templates through the real
+// program and typesetter, read back with poppler. Every word is given to the
+// card whose place on the sheet holds it, so that page numbers, holders and
+// codes can be followed from card to card and copy to copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kSafeMm = 5.0;  // nothing printed closer to the edge
+constexpr int kColumns = 2;      // cards across the sheet's width
+constexpr int kRows = 4;         // cards along its length
+constexpr int kSlots = kColumns * kRows;
+
+// A sheet template and the geometry it promises: cards of the given size,
+// turned a quarter, in a grid centred on the sheet.
+struct Paper {
+  const char* file;
+  const char* pdfinfoSize;  // as pdfinfo prints it
+  double widthPt;
+  double heightPt;
+  double cardWidthMm;
+  double cardHeightMm;
+
+  double cellX() const { return cardHeightMm * kPointsPerMm; }
+  double cellY() const { return cardWidthMm * kPointsPerMm; }
+  double gridX() const { return (widthPt - kColumns * cellX()) / 2; }
+  double gridY() const { return (heightPt - kRows * cellY()) / 2; }
+};
+
+const Paper kA4{
+    "dravelinA4.typ", "595.276 x 841.89 pts (A4)", 595.276, 841.89, 69, 95};
+const Paper kLetter{
+    "dravelinLetter.typ", "612 x 792 pts (letter)", 612, 792, 65, 97};
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string entries = path;
+  for (std::size_t start = 0; start <= entries.size();) {
+    std::size_t end = entries.find(':', start);
+    if (end == std::string::npos) end = entries.size();
+    const fs::path candidate =
+        fs::path(entries.substr(start, end - start)) / program;
+    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The codes the program wrote into the kept source, in order.
+std::vector<std::string> codesOf(const std::string& source) {
+  const std::size_t from = source.find("#let codes = (\n");
+  if (from == std::string::npos) return {};
+  const std::string list =
+      source.substr(from, source.find('\n', from + 15) - from);
+  std::vector<std::string> codes;
+  const std::regex code(" \"([^\"]*)\",");
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), code);
+       it != std::sregex_iterator(); ++it) {
+    codes.push_back((*it)[1].str());
+  }
+  return codes;
+}
+
+// A code as the booklet prints it: whole up to five characters, otherwise in
+// groups of four.
+std::vector<std::string> groupsOf(const std::string& code) {
+  std::vector<std::string> chars;
+  for (std::size_t i = 0; i < code.size();) {
+    std::size_t n = 1;
+    const auto lead = static_cast<unsigned char>(code[i]);
+    if (lead >= 0xf0)
+      n = 4;
+    else if (lead >= 0xe0)
+      n = 3;
+    else if (lead >= 0xc0)
+      n = 2;
+    chars.push_back(code.substr(i, n));
+    i += n;
+  }
+  if (chars.size() <= 5) return {code};
+  std::vector<std::string> groups;
+  for (std::size_t i = 0; i < chars.size(); i += 4) {
+    std::string g;
+    for (std::size_t j = i; j < std::min(i + 4, chars.size()); ++j)
+      g += chars[j];
+    groups.push_back(g);
+  }
+  return groups;
+}
+
+struct Word {
+  int page;  // from 1
+  double x0, y0, x1, y1;
+  std::string text;
+};
+
+// pdftotext writes words as XML text.
+std::string unescape(std::string text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"},
+      {"&gt;", ">"},
+      {"&quot;", "\""},
+      {"&apos;", "'"},
+      {"&amp;", "&"}};
+  for (const auto& [from, to] : entities) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;
+         at += std::string_view(to).size())
+      text.replace(at, std::string_view(from).size(), to);
+  }
+  return text;
+}
+
+// One card as read from a sheet.
+struct Card {
+  int sheet = 0;
+  bool front = true;
+  int column = 0;
+  int row = 0;
+  int page = 0;  // "стр. N из M"
+  int pages = 0;
+  std::optional<std::string> holder;  // "экземпляр: NAME"
+  std::string text;
+};
+
+// Reading order of the places on a sheet's front with the cards upright
+// (their tops face the sheet's left edge): the left column from the bottom
+// up, then the right one.
+int slotOf(int column, int row) { return column * kRows + (kRows - 1 - row); }
+
+class SheetRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"typst", "pdfinfo", "pdftotext", "pdftoppm"}) {
+      if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+    }
+  }
+
+  testutil::ProcessResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), CODEBOOK_BIN);
+    return testutil::runProcess(args, dir_.path());
+  }
+
+  std::string tool(std::vector<std::string> argv) const {
+    argv[0] = "/usr/bin/" + argv[0];
+    return testutil::runProcess(argv, dir_.path()).out;
+  }
+
+  // Every word of the PDF with its page and box, in the order the pages
+  // set them (the order a card sets its text in, whichever way it is
+  // turned).
+  std::vector<Word> readWords() const {
+    const std::string xml =
+        tool({"pdftotext", "-raw", "-bbox", "out.pdf", "-"});
+    const std::regex word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>|<page ");
+    std::vector<Word> found;
+    int page = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word);
+         it != std::sregex_iterator(); ++it) {
+      const auto& m = *it;
+      if (!m[1].matched) {
+        ++page;
+        continue;
+      }
+      found.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                       std::stod(m[4]), unescape(m[5])});
+    }
+    return found;
+  }
+
+  testutil::TempDir dir_;
+};
+
+// The cards found in each place of each sheet, and the text beside them.
+struct Sheets {
+  std::vector<Card> cards;
+  std::map<int, std::string> margin;  // page -> text outside the cards
+};
+
+Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
+                  const std::vector<std::string>& holders) {
+  std::map<std::tuple<int, int, int>, std::string> cells;
+  Sheets sheets;
+  for (const Word& w : words) {
+    const double x = (w.x0 + w.x1) / 2 - paper.gridX();
+    const double y = (w.y0 + w.y1) / 2 - paper.gridY();
+    const int column = x < 0 ? -1 : static_cast<int>(x / paper.cellX());
+    const int row = y < 0 ? -1 : static_cast<int>(y / paper.cellY());
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) {
+      sheets.margin[w.page] += w.text + " ";
+    } else {
+      cells[{w.page, column, row}] += w.text + " ";
+    }
+  }
+  const std::regex number("стр\\. (\\d+) из (\\d+)");
+  for (const auto& [place, text] : cells) {
+    const auto [page, column, row] = place;
+    Card card;
+    card.sheet = (page - 1) / 2;
+    card.front = page % 2 == 1;
+    card.column = column;
+    card.row = row;
+    card.text = text;
+    std::smatch m;
+    if (!std::regex_search(text, m, number)) {
+      ADD_FAILURE() << "page " << page << " column " << column << " row " << row
+                    << ": text without a page number: " << text;
+      continue;
+    }
+    card.page = std::stoi(m[1]);
+    card.pages = std::stoi(m[2]);
+    // A holder's name may have spaces: the longest member name that
+    // follows the label, or else the word that does.
+    const std::string label = "экземпляр: ";
+    if (const std::size_t at = text.find(label); at != std::string::npos) {
+      const std::string rest = text.substr(at + label.size());
+      for (const std::string& h : holders) {
+        if (rest.starts_with(h + " ") &&
+            (!card.holder || h.size() > card.holder->size()))
+          card.holder = h;
+      }
+      if (!card.holder) card.holder = rest.substr(0, rest.find(' '));
+    }
+    sheets.cards.push_back(card);
+  }
+  return sheets;
+}
+
+// The program fills the sheet templates exactly as it fills the booklet:
+// the same marker lines, byte for byte, and each marker once.
+TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
+  const std::string lines[] = {
+      "/* name */ #let name = \"\"\n",
+      "#let group = [/* name */ #text(hyphenate: false)[#name]]\n",
+      "/* codes */ #let codes = ()\n",
+      "#let alphabet = [\n  /* alphabet */\n]\n",
+      "/* columns */ #columns(4, gutter: gutter, code-list)\n",
+  };
+  for (const char* file : {"dravelinA7.typ", kA4.file, kLetter.file}) {
+    const std::string text =
+        testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
+    for (const std::string& line : lines) {
+      const std::size_t at = text.find(line);
+      EXPECT_NE(at, std::string::npos) << file << ": " << line;
+      EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << file << ": " << line;
+    }
+    // Only the first occurrence of a marker is filled: there is no other.
+    for (const std::string marker :
+         {"/* columns */ #columns(", "/* codes */ #let codes = (",
+          "/* alphabet */", "/* name */ #let name", "/* name */ #text("}) {
+      const std::size_t first = text.find(marker);
+      EXPECT_EQ(text.find(marker, first + 1), std::string::npos)
+          << file << ": " << marker;
+    }
+  }
+}
+
+struct SheetCase {
+  const char* name;
+  const Paper* paper;
+  std::vector<std::string> args;
+  std::vector<std::string> holders;  // the members, in order; empty: none
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+
+class SheetCases : public SheetRun,
+                   public testing::WithParamInterface<SheetCase> {};
+
+TEST_P(SheetCases, CardsCopiesAndMargins) {
+  const SheetCase& c = GetParam();
+  const Paper& paper = *c.paper;
+  // The shipped file itself, from another directory: a template must not
+  // depend on where it lies.
+  std::vector<std::string> args = {
+      "-doc", std::string(CODEBOOK_SOURCE_DIR) + "/" + paper.file, "-source"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const auto r = run(args);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> codes =
+      codesOf(testutil::readFile(dir_ / "out.typ"));
+  ASSERT_FALSE(codes.empty());
+
+  // The sheet is exactly the paper; every sheet has a front and a back.
+  const std::string info = tool({"pdfinfo", "out.pdf"});
+  EXPECT_NE(info.find(paper.pdfinfoSize), std::string::npos) << info;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")));
+  const int pages = std::stoi(m[1]);
+  ASSERT_GT(pages, 0);
+  EXPECT_EQ(pages % 2, 0);
+
+  // No text within 5 mm of the sheet edge...
+  const std::vector<Word> all = readWords();
+  ASSERT_FALSE(all.empty());
+  const double safe = kSafeMm * kPointsPerMm;
+  for (const Word& w : all) {
+    EXPECT_GE(w.x0, safe) << w.text;
+    EXPECT_GE(w.y0, safe) << w.text;
+    EXPECT_LE(w.x1, paper.widthPt - safe) << w.text;
+    EXPECT_LE(w.y1, paper.heightPt - safe) << w.text;
+  }
+  // ... and no ink either: cut marks included.
+  const int dpi = 150;
+  const int band = static_cast<int>(kSafeMm / 25.4 * dpi);  // whole pixels
+  const std::string gray =
+      tool({"pdftoppm", "-r", std::to_string(dpi), "-gray", "out.pdf"});
+  std::size_t at = 0;
+  for (int page = 1; page <= pages; ++page) {
+    int w = 0, h = 0, max = 0;
+    std::istringstream header(gray.substr(at, 64));
+    std::string magic;
+    header >> magic >> w >> h >> max;
+    ASSERT_EQ(magic, "P5");
+    at += static_cast<std::size_t>(header.tellg()) + 1;
+    ASSERT_LE(at + static_cast<std::size_t>(w) * h, gray.size());
+    int inked = 0;
+    const auto look = [&](int x, int y) {
+      if (static_cast<unsigned char>(gray[at + y * w + x]) < 250) ++inked;
+    };
+    for (int y = 0; y < h; ++y) {
+      if (y < band || y >= h - band) {
+        for (int x = 0; x < w; ++x) look(x, y);
+      } else {
+        for (int x = 0; x < band; ++x) look(x, y), look(w - 1 - x, y);
+      }
+    }
+    EXPECT_EQ(inked, 0) << "page " << page;
+    at += static_cast<std::size_t>(w) * h;
+  }
+
+  // How to print, in the margin of every front.
+  const Sheets sheets = readSheets(paper, all, c.holders);
+  for (int page = 1; page <= pages; page += 2) {
+    const std::string& margin = sheets.margin.at(page);
+    EXPECT_NE(margin.find("масштаб 100 %"), std::string::npos) << margin;
+    EXPECT_NE(margin.find("с двух сторон"), std::string::npos) << margin;
+    EXPECT_NE(margin.find("по длинному краю"), std::string::npos) << margin;
+  }
+
+  // The cards: one copy per member, or one without a holder.
+  const std::vector<Card>& found = sheets.cards;
+  ASSERT_FALSE(found.empty());
+  std::vector<std::optional<std::string>> copies;
+  if (c.holders.empty()) copies.push_back(std::nullopt);
+  for (const auto& h : c.holders) copies.push_back(h);
+  std::map<std::optional<std::string>, std::map<int, const Card*>> byCopy;
+  for (const Card& card : found) {
+    EXPECT_NE(std::find(copies.begin(), copies.end(), card.holder),
+              copies.end())
+        << "a card of an unknown holder: " << card.holder.value_or("(none)");
+    EXPECT_TRUE(byCopy[card.holder].emplace(card.page, &card).second)
+        << "page " << card.page << " twice for "
+        << card.holder.value_or("(none)");
+  }
+  ASSERT_EQ(byCopy.size(), copies.size());
+  const int total = found.front().pages;
+  int lastSlot = -1;
+  for (const auto& holder : copies) {
+    SCOPED_TRACE(holder.value_or("(no holder)"));
+    const auto& copy = byCopy[holder];
+    // Page numbers run 1…M in every copy.
+    ASSERT_EQ(static_cast<int>(copy.size()), total);
+    EXPECT_EQ(copy.begin()->first, 1);
+    EXPECT_EQ(copy.rbegin()->first, total);
+    // Fronts hold the odd pages in reading order, one copy after another;
+    // a copy that fits on a sheet is not split between two.
+    const int cardCount = (total + 1) / 2;
+    int firstSlot = -1;
+    for (int p = 1; p <= total; p += 2) {
+      const Card& front = *copy.at(p);
+      ASSERT_TRUE(front.front) << "page " << p;
+      const int slot = front.sheet * kSlots + slotOf(front.column, front.row);
+      if (p == 1) {
+        firstSlot = slot;
+        EXPECT_GT(slot, lastSlot);
+        if (cardCount <= kSlots) {
+          EXPECT_LE(slot % kSlots + cardCount, kSlots);
+        } else {
+          EXPECT_EQ(slot % kSlots, 0);
+        }
+      }
+      EXPECT_EQ(slot, firstSlot + (p - 1) / 2) << "page " << p;
+      lastSlot = slot;
+      // The next page on the back of the same card: the place mirrored for
+      // a flip over the long edge.
+      if (p + 1 > total) continue;
+      const Card& back = *copy.at(p + 1);
+      EXPECT_FALSE(back.front) << "page " << p + 1;
+      EXPECT_EQ(back.sheet, front.sheet) << "page " << p + 1;
+      EXPECT_EQ(back.column, kColumns - 1 - front.column) << "page " << p + 1;
+      EXPECT_EQ(back.row, front.row) << "page " << p + 1;
+    }
+    // Every code, in order, in this copy: its groups follow one another
+    // through the copy's cards in page order.
+    std::vector<std::string> stream;
+    for (const auto& [page, card] : copy) {
+      for (const std::string& w : words(card->text)) stream.push_back(w);
+    }
+    std::size_t pos = 0;
+    for (const std::string& code : codes) {
+      for (const std::string& group : groupsOf(code)) {
+        while (pos < stream.size() && stream[pos] != group) ++pos;
+        ASSERT_LT(pos, stream.size()) << "code " << code << " missing";
+        ++pos;
+      }
+    }
+  }
+}
+
+const SheetCase kCases[] = {
+    // One copy, no holder: the default codes.
+    {"A4OneCopy", &kA4, {}, {}},
+    // Three members (the empty part is none), medium codes.
+    {"LetterThreeMembers",
+     &kLetter,
+     {"-len", "13", "-count", "60", "-name", "Аня,,Борис,Вера"},
+     {"Аня", "Борис", "Вера"}},
+    // Copies of more than a sheet each.
+    {"A4CopiesOfSeveralSheets",
+     &kA4,
+     {"-len", "8", "-count", "700", "-name", "Аня,Борис"},
+     {"Аня", "Борис"}},
+    // Long codes that wrap, one named member.
+    {"LetterLongCodes",
+     &kLetter,
+     {"-len", "40", "-count", "60", "-alphabet-preset", "en,num", "-name",
+      "Иван Петров"},
+     {"Иван Петров"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Papers, SheetCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SheetCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,133 @@
+// docs/templates.md tells how to write a template of one's own. Its filled
+// example must be what the program really writes, and its minimal template
+// must fill and typeset.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string entries = path;
+  for (std::size_t start = 0; start <= entries.size();) {
+    std::size_t end = entries.find(':', start);
+    if (end == std::string::npos) end = entries.size();
+    const fs::path candidate =
+        fs::path(entries.substr(start, end - start)) / program;
+    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The Typst block that follows "<!-- example: NAME -->" in the page.
+std::string example(const std::string& page, const std::string& name) {
+  const std::string opening = "<!-- example: " + name + " -->\n```typst\n";
+  const std::size_t from = page.find(opening);
+  if (from == std::string::npos) {
+    ADD_FAILURE() << "no example " << name;
+    return "";
+  }
+  const std::size_t start = from + opening.size();
+  return page.substr(start, page.find("```\n", start) - start);
+}
+
+// Editors and renderers may drop spaces at line ends; the program writes one
+// after the last alphabet character.
+std::string withoutTrailingSpaces(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+class TemplateDoc : public testing::Test {
+ protected:
+  void SetUp() override {
+    page_ = testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) +
+                               "/docs/templates.md");
+  }
+
+  testutil::ProcessResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), CODEBOOK_BIN);
+    return testutil::runProcess(args, dir_.path());
+  }
+
+  std::string page_;
+  testutil::TempDir dir_;
+};
+
+TEST_F(TemplateDoc, FilledExampleIsWhatTheProgramWrites) {
+  if (!onPath("typst")) GTEST_SKIP() << "typst is not on PATH";
+  testutil::writeFile(dir_ / "example.typ", example(page_, "template"));
+  const auto r = run({"-doc", "example.typ", "-len", "3", "-count", "2",
+                      "-alphabet", "Ж", "-name", "Аня,Борис", "-source"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(withoutTrailingSpaces(testutil::readFile(dir_ / "out.typ")),
+            withoutTrailingSpaces(example(page_, "filled")));
+}
+
+TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
+  for (const char* tool : {"typst", "pdftotext"}) {
+    if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+  }
+  testutil::writeFile(dir_ / "mine.typ", example(page_, "minimal"));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
+        "Аня,Борис"},
+       {"Книга кодов", "Аня", "Борис", "Алфавит: А Б В"}},
+      {{"-len", "21", "-count", "5", "-alphabet", "a#b\"c\\"},
+       {"Книга кодов", "Алфавит: a # b \" c \\"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"-doc", "mine.typ", "-source"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run(args);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::string text =
+        testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"},
+                             dir_.path())
+            .out;
+    for (const std::string& s : c.shown) {
+      EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+    }
+    // Every code, as the kept source has it (with \\ and \" undone).
+    const std::string source = testutil::readFile(dir_ / "out.typ");
+    const std::size_t from = source.find("#let codes = (\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string list =
+        source.substr(from, source.find('\n', from + 15) - from);
+    const std::regex quoted(" \"((?:[^\"\\\\]|\\\\.)*)\",");
+    int codes = 0;
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted);
+         it != std::sregex_iterator(); ++it, ++codes) {
+      const std::string code =
+          std::regex_replace((*it)[1].str(), std::regex("\\\\(.)"), "$1");
+      EXPECT_NE(text.find(code), std::string::npos) << code;
+    }
+    EXPECT_EQ(codes, std::stoi(c.args[3]));
+    fs::remove(dir_ / "out.pdf");
+    fs::remove(dir_ / "out.typ");
+  }
+}
+
+}  // namespace
