@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace {
 
