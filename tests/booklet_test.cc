@@ -32,16 +32,6 @@ constexpr char kContinued[] = "…";
 // The characters a fingerprint is written in.
 const std::string kFingerprintLetters = "АБВГДЖИЛМРСУХЦЭЯ";
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream entries(path);
-  for (std::string dir; std::getline(entries, dir, ':');) {
-    if (!dir.empty() && fs::exists(fs::path(dir) / program)) return true;
-  }
-  return false;
-}
-
 // UTF-8 text as one string per character.
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;
@@ -341,7 +331,7 @@ class Booklet : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
-      if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
     }
   }
 

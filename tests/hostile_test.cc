@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* name */ #let name = \"\"\n"
-    "/* codes */ #let codes = ()\n"
-    "#align(center)[/* name */ #text(weight: \"bold\")[#name]]\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
 // Writes the PDF the way a typesetter does: into the file at the path.
 const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
@@ -54,7 +46,9 @@ bool sanitized() {
 
 class HostileTest : public testing::Test {
  protected:
-  HostileTest() { testutil::writeFile(dir_ / "t.typ", kTemplate); }
+  HostileTest() {
+    testutil::writeFile(dir_ / "t.typ", testutil::kNamedTemplate);
+  }
 
   // The stand-in typesetter (tests/fake_typst) in the given mode, recording
   // into rec_, kept apart from the output files.

@@ -48,21 +48,6 @@ const Paper kA4{
 const Paper kLetter{
     "dravelinLetter.typ", "612 x 792 pts (letter)", 612, 792, 65, 97};
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string entries = path;
-  for (std::size_t start = 0; start <= entries.size();) {
-    std::size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    const fs::path candidate =
-        fs::path(entries.substr(start, end - start)) / program;
-    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
@@ -155,7 +140,7 @@ class SheetRun : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"typst", "pdfinfo", "pdftotext", "pdftoppm"}) {
-      if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
     }
   }
 

@@ -16,21 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string entries = path;
-  for (std::size_t start = 0; start <= entries.size();) {
-    std::size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    const fs::path candidate =
-        fs::path(entries.substr(start, end - start)) / program;
-    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // The Typst block that follows "<!-- example: NAME -->" in the page.
 std::string example(const std::string& page, const std::string& name) {
   const std::string opening = "<!-- example: " + name + " -->\n```typst\n";
@@ -72,7 +57,7 @@ class TemplateDoc : public testing::Test {
 };
 
 TEST_F(TemplateDoc, FilledExampleIsWhatTheProgramWrites) {
-  if (!onPath("typst")) GTEST_SKIP() << "typst is not on PATH";
+  if (!testutil::onPath("typst")) GTEST_SKIP() << "typst is not on PATH";
   testutil::writeFile(dir_ / "example.typ", example(page_, "template"));
   const auto r = run({"-doc", "example.typ", "-len", "3", "-count", "2",
                       "-alphabet", "Ж", "-name", "Аня,Борис", "-source"});
@@ -83,7 +68,7 @@ TEST_F(TemplateDoc, FilledExampleIsWhatTheProgramWrites) {
 
 TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
   for (const char* tool : {"typst", "pdftotext"}) {
-    if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
   }
   testutil::writeFile(dir_ / "mine.typ", example(page_, "minimal"));
   struct Case {

@@ -80,6 +80,19 @@ inline constexpr char kSmallTemplate[] =
     "/* alphabet */\n"
     "#codes.join()\n";
 
+// The same with the two name markers, for runs that pass -name.
+inline constexpr char kNamedTemplate[] =
+    "/* columns */ #columns(1)\n"
+    "/* name */ #let name = \"\"\n"
+    "/* codes */ #let codes = ()\n"
+    "#align(center)[/* name */ #text(weight: \"bold\")[#name]]\n"
+    "/* alphabet */\n"
+    "#codes.join()\n";
+
+// Whether a program of that name is in a directory on PATH (POSIX), so that
+// tests needing the real typesetter or poppler can skip where they are absent.
+bool onPath(const std::string& program);
+
 // A test that runs in a fresh scratch directory of its own.
 class InScratchDir : public testing::Test {
  protected:

@@ -14,26 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string entries = path;
-  for (std::size_t start = 0; start <= entries.size();) {
-    std::size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    const fs::path candidate =
-        fs::path(entries.substr(start, end - start)) / program;
-    if (!candidate.parent_path().empty() && fs::exists(candidate)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 class TypstRun : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"typst", "pdfinfo", "pdftotext"}) {
-      if (!onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
     }
     fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
                   fs::path(dir_.path()) / "dravelinA7.typ");

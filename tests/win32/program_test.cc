@@ -12,14 +12,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const char kTemplate[] =
-    "/* columns */ #columns(1)\n"
-    "/* name */ #let name = \"\"\n"
-    "/* codes */ #let codes = ()\n"
-    "#align(center)[/* name */ #text(weight: \"bold\")[#name]]\n"
-    "/* alphabet */\n"
-    "#codes.join()\n";
-
 const char kSaved[] = "Файл сохранен под именем ";
 
 class Win32ProgramTest : public testing::Test {
@@ -27,7 +19,7 @@ class Win32ProgramTest : public testing::Test {
   Win32ProgramTest() {
     testutil::makeDir(bin_);
     testutil::makeDir(work_);
-    testutil::writeFile(doc_, kTemplate);
+    testutil::writeFile(doc_, testutil::kNamedTemplate);
     testutil::installFakeTypst(bin_);
   }
 
@@ -217,7 +209,7 @@ TEST_F(Win32ProgramTest, TemplateBesideTheProgramServesAnyFolder) {
   testutil::makeDir(app);
   testutil::copyFile(testutil::codebookPath(), app + "\\codebook.exe");
   testutil::writeFile(app + "\\dravelinA7.typ",
-                      "// beside\n" + std::string(kTemplate));
+                      "// beside\n" + std::string(testutil::kNamedTemplate));
   const auto runApp = [&](std::vector<std::string> args) {
     args.insert(args.begin(), app + "\\codebook.exe");
     return testutil::runProcess(args, work_,
