@@ -247,6 +247,7 @@ TEST_P(TypstRelease, SameBookletOnEveryRelease) {
   testutil::ProcessResult filled =
       testutil::runProcess(argv, dir.path(), {{"PATH", path}});
   ASSERT_EQ(filled.exitStatus, 0) << filled.err;
+  EXPECT_EQ(filled.err, "") << "warnings";
   const Pdf reference = readPdf(dir.path(), "booklet.pdf");
   ASSERT_FALSE(reference.pages.empty());
 
@@ -256,6 +257,7 @@ TEST_P(TypstRelease, SameBookletOnEveryRelease) {
     testutil::ProcessResult typeset = testutil::runProcess(
         {typstDir(r) + "/typst", "compile", source, dir / pdf}, dir.path());
     ASSERT_EQ(typeset.exitStatus, 0) << typeset.err;
+    EXPECT_EQ(typeset.err, "") << "warnings";
     const Pdf got = readPdf(dir.path(), pdf);
 
     EXPECT_EQ(got.pages, reference.pages);
