@@ -14,9 +14,10 @@ std::string chooseTemplate(
   return isMissing(installed) ? doc : installed;
 }
 
-std::string findTemplate(const std::string& doc, bool docGiven) {
+std::string findTemplate(const std::string& doc, bool docGiven,
+                         std::string_view argumentZero) {
   if (docGiven) return doc;
-  const Result<std::string> dir = platform::installedDataDir();
+  const Result<std::string> dir = platform::installedDataDir(argumentZero);
   return chooseTemplate(doc, docGiven, dir ? *dir : std::string(),
                         [](const std::string& path) {
                           const Result<bool> taken = platform::queryPath(path);

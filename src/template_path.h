@@ -21,7 +21,9 @@ std::string chooseTemplate(
     const std::function<bool(const std::string&)>& isMissing);
 
 // chooseTemplate on the real file system, with the directory installed
-// beside the running executable.
-std::string findTemplate(const std::string& doc, bool docGiven);
+// beside the running executable (argumentZero as platform::installedDataDir
+// takes it).
+std::string findTemplate(const std::string& doc, bool docGiven,
+                         std::string_view argumentZero);
 
 #endif  // CODEBOOK_TEMPLATE_PATH_H_

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/test_util.h"
 
@@ -161,17 +162,34 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
 }
 
 TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
-  testutil::writeFile("empty", "");
-  testutil::writeFile("full", "x");
-  testutil::writeFile("target", "");
+  const auto create = [](const char* path, std::string_view data) {
+    platform::FileId id;
+    EXPECT_EQ(*platform::createNewFile(path, data, &id),
+              platform::NewFile::Created);
+    return id;
+  };
+  const platform::FileId empty = create("empty", "");
+  const platform::FileId full = create("full", "x");
+  const platform::FileId target = create("target", "");
   fs::create_symlink("target", "link");
-  for (const char* path : {"empty", "full", "link", "missing"}) {
-    platform::removeIfEmpty(path);
-  }
+  // Another empty file took the name of the one created.
+  const platform::FileId replaced = create("replaced", "");
+  testutil::writeFile("other", "");
+  fs::rename("other", "replaced");
+  const struct {
+    const char* path;
+    platform::FileId created;
+  } cases[] = {{"empty", empty},
+               {"full", full},
+               {"link", target},
+               {"missing", empty},
+               {"replaced", replaced}};
+  for (const auto& c : cases) platform::removeIfEmpty(c.path, c.created);
   EXPECT_FALSE(testutil::exists("empty"));
   EXPECT_TRUE(testutil::exists("full"));
   EXPECT_TRUE(testutil::exists("link"));
   EXPECT_TRUE(testutil::exists("target"));
+  EXPECT_TRUE(testutil::exists("replaced"));
 }
 
 }  // namespace

@@ -62,7 +62,17 @@ Result<bool> queryPath(const std::string& path) {
   return error;
 }
 
-Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
+namespace {
+
+FileId idOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev),
+                static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+Result<NewFile> createNewFile(const std::string& path, std::string_view data,
+                              FileId* id) {
   UniqueFd file(openRetrying(
       path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid() && errno == EEXIST) return NewFile::Taken;
@@ -70,6 +80,11 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
   if (::fchmod(file.get(), 0600) != 0) return systemError("chmod", path, errno);
+  if (id != nullptr) {
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0) return systemError("fstat", path, errno);
+    *id = idOf(st);
+  }
 
   // Past the file-size limit the write fails with EFBIG: prepareProcess
   // ignores SIGXFSZ for the whole process.
@@ -98,22 +113,24 @@ UniqueFd openNoFollow(const std::string& path) {
 
 }  // namespace
 
-void removeIfEmpty(const std::string& path) {
+void removeIfEmpty(const std::string& path, const FileId& created) {
   const UniqueFd file = openNoFollow(path);
   if (!file.valid()) return;
   const int fd = file.get();
   struct stat opened;
   struct stat named;
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_size != 0) {
+  // Held open, the file keeps its identity: no other file can take it.
+  if (::fstat(fd, &opened) != 0 || idOf(opened) != created ||
+      !S_ISREG(opened.st_mode) || opened.st_size != 0) {
     return;
   }
   // There is no removal through a descriptor: the name must still lead to
-  // the file just checked.
-  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-      named.st_ino != opened.st_ino) {
-    return;
-  }
+  // the file just checked. What remains is the moment between this check and
+  // the unlink, in which another process could rename a file of its own onto
+  // the name and lose it. POSIX has no call to close it (unlink takes a name
+  // only); it needs write access to the directory, which lets that process
+  // remove or replace the run's files anyway.
+  if (::lstat(path.c_str(), &named) != 0 || idOf(named) != created) return;
   ::unlink(path.c_str());
 }
 

@@ -16,6 +16,11 @@ namespace {
 
 using win32::Handle;
 
+FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 }  // namespace
 
 Result<std::string> readFile(const std::string& path) {
@@ -68,11 +73,21 @@ Result<bool> queryPath(const std::string& path) {
   return error;
 }
 
-Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
+Result<NewFile> createNewFile(const std::string& path, std::string_view data,
+                              FileId* id) {
+  // The folder's inherited entries would let in whoever the folder lets in
+  // (on a shared machine often every user); the file gets its own instead.
+  Result<win32::SecurityDescriptor> ownerOnly = win32::currentUserOnly();
+  if (!ownerOnly) {
+    return Error{"open " + path + ": " + ownerOnly.error().message,
+                 ownerOnly.error().kind};
+  }
+  SECURITY_ATTRIBUTES security{sizeof security, ownerOnly->get(), FALSE};
   // CREATE_NEW fails on anything at the path; with the reparse-point flag a
   // link there is never followed to create its target.
   Handle file(::CreateFileW(
-      win32::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      win32::widen(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+      &security, CREATE_NEW,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD err = ::GetLastError();
@@ -80,6 +95,13 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
       return NewFile::Taken;
     }
     return systemError("open", path, err);
+  }
+  if (id != nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) {
+      return systemError("open", path, ::GetLastError());
+    }
+    *id = idOf(info);
   }
 
   if (const DWORD err = win32::writeAll(file.get(), data)) {
@@ -111,12 +133,13 @@ bool isPlainFile(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-void removeIfEmpty(const std::string& path) {
+void removeIfEmpty(const std::string& path, const FileId& created) {
   Handle file(openEntry(path, DELETE | FILE_READ_ATTRIBUTES));
   if (!file.valid()) return;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info) || !isPlainFile(info) ||
-      info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      idOf(info) != created || !isPlainFile(info) || info.nFileSizeHigh != 0 ||
+      info.nFileSizeLow != 0) {
     return;
   }
   // Removed through the handle just checked, whatever the name leads to now.

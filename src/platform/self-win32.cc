@@ -10,7 +10,7 @@
 
 namespace platform {
 
-Result<std::string> installedDataDir() {
+Result<std::string> installedDataDir(std::string_view) {
   std::wstring exe(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(),

@@ -15,6 +15,12 @@ namespace platform {
 Error systemError(std::string_view op, std::string_view subject,
                   unsigned long code);
 
+// An errno value, which is never negative.
+inline Error systemError(std::string_view op, std::string_view subject,
+                         int code) {
+  return systemError(op, subject, static_cast<unsigned long>(code));
+}
+
 }  // namespace platform
 
 #endif  // CODEBOOK_PLATFORM_SYSTEM_ERROR_H_

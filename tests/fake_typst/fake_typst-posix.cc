@@ -38,11 +38,13 @@ void dieBySignal(int number) {
   ::_exit(126);  // only when the signal did not end the process
 }
 
-void holdInputInBackground(unsigned seconds) {
-  if (::fork() == 0) {
+std::string holdInputInBackground(unsigned seconds) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::sleep(seconds);
     ::_exit(0);
   }
+  return pid > 0 ? std::to_string(pid) : std::string();
 }
 
 std::string commandLine() { return {}; }

@@ -12,7 +12,7 @@
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
 //       hold=S       leaves a background child holding standard input open
-//                    for S seconds;
+//                    for S seconds, and records its process id as `holder`;
 //       exit=N       ends with status N, input unread, no PDF;
 //       signal=N     ends by signal N, input unread, no PDF (Windows has no
 //                    signals: status 3, as abort() gives);
@@ -44,7 +44,8 @@ std::optional<std::string> variable(const char* name);  // UTF-8
 std::string readInput();  // the whole of standard input
 void closeInput();
 [[noreturn]] void dieBySignal(int number);
-void holdInputInBackground(unsigned seconds);
+// The background child's process id, empty when it could not start.
+std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
 std::string processIds();      // "pid\nparent\n"; empty where not known

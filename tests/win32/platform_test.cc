@@ -3,7 +3,9 @@
 // typesetter lookup and the random source.
 #include <gtest/gtest.h>
 #include <windows.h>
-// shellapi.h needs the types of windows.h first.
+// These need the types of windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <set>
@@ -146,6 +148,80 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
   EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
 }
 
+// The descriptor a file carries, read back from the file system: whether
+// its access list is protected from the folder's, and its entries as
+// "type mask SID".
+struct ReadBack {
+  bool found = false;
+  bool isProtected = false;
+  std::vector<std::wstring> entries;
+};
+
+ReadBack readSecurity(const std::wstring& path) {
+  ReadBack out;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return out;
+  }
+  out.found = dacl != nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(sd, &control, &revision);
+  out.isProtected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!::GetAce(dacl, i, &ace)) continue;
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    wchar_t* sid = nullptr;
+    ::ConvertSidToStringSidW(const_cast<DWORD*>(&allowed->SidStart), &sid);
+    wchar_t mask[16];
+    swprintf(mask, 16, L"%lx", static_cast<unsigned long>(allowed->Mask));
+    out.entries.push_back(std::to_wstring(allowed->Header.AceType) + L" " +
+                          mask + L" " + (sid ? sid : L"?"));
+    if (sid != nullptr) ::LocalFree(sid);
+  }
+  ::LocalFree(sd);
+  return out;
+}
+
+// Both files of a run carry one entry from the start: full access for the
+// user who ran it, nothing inherited from the folder, so that a folder
+// open to others does not open the codes to them.
+TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
+  const Result<std::wstring> user = platform::win32::currentUserSid();
+  ASSERT_OK(user);
+  const std::wstring only = L"0 1f01ff " + *user;  // allowed, FILE_ALL_ACCESS
+  // The folder lets everyone in, as a shared folder would.
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+  SECURITY_ATTRIBUTES shared{sizeof shared, open, FALSE};
+  ASSERT_TRUE(::CreateDirectoryW(L"shared", &shared));
+  ::LocalFree(open);
+  const ReadBack folder = readSecurity(L"shared");
+  ASSERT_TRUE(folder.found);
+  ASSERT_EQ(folder.entries.size(), 1u);
+  EXPECT_EQ(folder.entries[0], L"0 1f01ff S-1-1-0");
+
+  for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(*platform::createNewFile(path, "doc"), platform::NewFile::Created);
+    const ReadBack file = readSecurity(widen(path));
+    ASSERT_TRUE(file.found);
+    EXPECT_TRUE(file.isProtected);
+    EXPECT_EQ(file.entries, std::vector<std::wstring>{only});
+    EXPECT_EQ(testutil::readFile(path), "doc");
+  }
+  // The read-only step keeps the descriptor and adds the attribute.
+  ASSERT_OK(platform::makeReadOnly("shared\\out.pdf"));
+  EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
+  EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries,
+            std::vector<std::wstring>{only});
+}
+
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("out.pdf", "%PDF");
   testutil::writeFile("empty.pdf", "");
@@ -194,13 +270,21 @@ TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
 }
 
 TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
-  testutil::writeFile("empty.pdf", "");
-  testutil::writeFile("full.pdf", "%PDF");
-  platform::removeIfEmpty("empty.pdf");
-  platform::removeIfEmpty("full.pdf");
-  platform::removeIfEmpty("gone.pdf");
+  platform::FileId empty, full, replaced;
+  ASSERT_OK(platform::createNewFile("empty.pdf", "", &empty));
+  ASSERT_OK(platform::createNewFile("full.pdf", "%PDF", &full));
+  // Another empty file took the name of the one created.
+  ASSERT_OK(platform::createNewFile("replaced.pdf", "", &replaced));
+  testutil::writeFile("other.pdf", "");
+  ASSERT_TRUE(::MoveFileExW(L"other.pdf", L"replaced.pdf",
+                            MOVEFILE_REPLACE_EXISTING));
+  platform::removeIfEmpty("empty.pdf", empty);
+  platform::removeIfEmpty("full.pdf", full);
+  platform::removeIfEmpty("gone.pdf", empty);
+  platform::removeIfEmpty("replaced.pdf", replaced);
   EXPECT_EQ(::GetFileAttributesW(L"empty.pdf"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(testutil::readFile("full.pdf"), "%PDF");
+  EXPECT_NE(::GetFileAttributesW(L"replaced.pdf"), INVALID_FILE_ATTRIBUTES);
 }
 
 // Nobody would learn the PDF's name from a message that was not written.
