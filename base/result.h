@@ -19,7 +19,7 @@ enum class ErrorKind {
 };
 
 // One message text; the driver prints it and ends the run.
-struct Error {
+struct [[nodiscard]] Error {
   std::string message;
   ErrorKind kind = ErrorKind::kInvalidInput;
 };
@@ -34,8 +34,9 @@ inline Error systemError(std::string_view op, std::string_view subject,
   return Error{std::move(message), kind};
 }
 
+// Dropping one unread would lose its error: the compiler says so.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
