@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/template_path.h"
 
 struct Options {
   std::uint64_t len = 4;
   std::uint64_t count = 100;
-  std::string doc = "./dravelinA7.typ";
+  std::string doc = "./" + std::string(kTemplateName);
   bool source = false;
   std::string output = "out";
   std::string name;
