@@ -47,7 +47,7 @@ Status writeStdout(std::string_view text) {
   // A closed descriptor may fail before any call sets errno.
   const int err = errno != 0 ? errno : EBADF;
   std::clearerr(stdout);
-  return systemError("write", "stdout", static_cast<unsigned long>(err));
+  return errorFromCode("write", "stdout", static_cast<unsigned long>(err));
 }
 
 void writeStderr(std::string_view text) { writeAll(stderr, text); }

@@ -93,7 +93,7 @@ std::string programName(int, char**) {
 Status writeStdout(std::string_view text) {
   const DWORD err = writeTo(STD_OUTPUT_HANDLE, text);
   if (err == 0) return Ok{};
-  return systemError("write", "stdout", err);
+  return errorFromCode("write", "stdout", err);
 }
 
 void writeStderr(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }

@@ -53,7 +53,7 @@ Result<std::string> executablePath(std::string_view argumentZero) {
   }
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) {
-    return systemError("realpath", path, static_cast<unsigned long>(errno));
+    return errorFromCode("realpath", path, static_cast<unsigned long>(errno));
   }
   std::string resolved(real);
   std::free(real);

@@ -22,7 +22,7 @@ Result<std::string> executablePath(std::string_view) {
   path.resize(std::strlen(path.c_str()));
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) {
-    return systemError("realpath", path, static_cast<unsigned long>(errno));
+    return errorFromCode("realpath", path, static_cast<unsigned long>(errno));
   }
   std::string resolved(real);
   std::free(real);

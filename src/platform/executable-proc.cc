@@ -14,7 +14,7 @@ Result<std::string> executablePath(std::string_view) {
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
     if (n < 0) {
-      return systemError("readlink", "/proc/self/exe",
+      return errorFromCode("readlink", "/proc/self/exe",
                          static_cast<unsigned long>(errno));
     }
     // readlink truncates silently: a full buffer may be a cut path.

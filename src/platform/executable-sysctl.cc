@@ -20,12 +20,12 @@ Result<std::string> executablePath(std::string_view) {
 #endif
   std::size_t size = 0;
   if (::sysctl(mib, 4, nullptr, &size, nullptr, 0) != 0) {
-    return systemError("sysctl", "KERN_PROC_PATHNAME",
+    return errorFromCode("sysctl", "KERN_PROC_PATHNAME",
                        static_cast<unsigned long>(errno));
   }
   std::string path(size, '\0');
   if (::sysctl(mib, 4, path.data(), &size, nullptr, 0) != 0) {
-    return systemError("sysctl", "KERN_PROC_PATHNAME",
+    return errorFromCode("sysctl", "KERN_PROC_PATHNAME",
                        static_cast<unsigned long>(errno));
   }
   path.resize(std::strlen(path.c_str()));

@@ -30,7 +30,7 @@ Result<std::string> readFile(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                             nullptr));
-  if (!file.valid()) return systemError("open", path, ::GetLastError());
+  if (!file.valid()) return errorFromCode("open", path, ::GetLastError());
 
   const DWORD type = ::GetFileType(file.get());
   BY_HANDLE_FILE_INFORMATION info;
@@ -54,7 +54,7 @@ Result<std::string> readFile(const std::string& path) {
                          // The writer of a pipe closing its end is the end of
                          // the input.
                          if (err == ERROR_BROKEN_PIPE) return std::size_t{0};
-                         return systemError("read", path, err);
+                         return errorFromCode("read", path, err);
                        }
                        return std::size_t{n};
                      });
@@ -68,7 +68,7 @@ Result<bool> queryPath(const std::string& path) {
       INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  const Error error = systemError("GetFileAttributes", path, ::GetLastError());
+  const Error error = errorFromCode("GetFileAttributes", path, ::GetLastError());
   if (error.kind == ErrorKind::kNotFound) return false;
   return error;
 }
@@ -94,21 +94,21 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
       return NewFile::Taken;
     }
-    return systemError("open", path, err);
+    return errorFromCode("open", path, err);
   }
   if (id != nullptr) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file.get(), &info)) {
-      return systemError("open", path, ::GetLastError());
+      return errorFromCode("open", path, ::GetLastError());
     }
     *id = idOf(info);
   }
 
   if (const DWORD err = win32::writeAll(file.get(), data)) {
-    return systemError("write", path, err);
+    return errorFromCode("write", path, err);
   }
   if (!::CloseHandle(file.release())) {
-    return systemError("close", path, ::GetLastError());
+    return errorFromCode("close", path, ::GetLastError());
   }
   return NewFile::Created;
 }
@@ -155,11 +155,11 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
       return ProtectResult{FileState::Missing, std::nullopt};
     }
-    return systemError("open", path, err);
+    return errorFromCode("open", path, err);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file.get(), &info)) {
-    return systemError("open", path, ::GetLastError());
+    return errorFromCode("open", path, ::GetLastError());
   }
   if (!isPlainFile(info)) {
     return ProtectResult{FileState::NotRegular, std::nullopt};
@@ -175,7 +175,7 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
   ProtectResult result{FileState::Protected, std::nullopt};
   if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic,
                                     sizeof basic)) {
-    result.chmodError = systemError("chmod", path, ::GetLastError());
+    result.chmodError = errorFromCode("chmod", path, ::GetLastError());
   }
   return result;
 }

@@ -16,7 +16,7 @@ Status secureRandom2(std::uint8_t out[2]) {
       continue;
     } else {
       const int err = n < 0 ? errno : EIO;
-      return systemError(posix::kRandomCall, "",
+      return errorFromCode(posix::kRandomCall, "",
                          static_cast<unsigned long>(err));
     }
   }

@@ -16,7 +16,7 @@ Result<std::string> installedDataDir(std::string_view) {
     const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(),
                                          static_cast<DWORD>(exe.size()));
     if (n == 0) {
-      return systemError("GetModuleFileNameW", "", ::GetLastError());
+      return errorFromCode("GetModuleFileNameW", "", ::GetLastError());
     }
     // A path that fills the buffer may have been cut short.
     if (n < exe.size()) {

@@ -5,13 +5,13 @@
 
 namespace platform {
 
-Error systemError(std::string_view op, std::string_view subject,
+Error errorFromCode(std::string_view op, std::string_view subject,
                   unsigned long code) {
   const int err = static_cast<int>(code);
   const ErrorKind kind = err == ENOENT   ? ErrorKind::kNotFound
                          : err == ENOMEM ? ErrorKind::kOutOfMemory
                                          : ErrorKind::kIo;
-  return ::systemError(op, subject, std::strerror(err), kind);
+  return formatSystemError(op, subject, std::strerror(err), kind);
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-Error systemError(std::string_view op, std::string_view subject,
+Error errorFromCode(std::string_view op, std::string_view subject,
                   unsigned long code) {
   ErrorKind kind = ErrorKind::kIo;
   switch (code) {
@@ -20,7 +20,7 @@ Error systemError(std::string_view op, std::string_view subject,
       kind = ErrorKind::kOutOfMemory;
       break;
   }
-  return ::systemError(op, subject, win32::systemMessage(code), kind);
+  return formatSystemError(op, subject, win32::systemMessage(code), kind);
 }
 
 }  // namespace platform

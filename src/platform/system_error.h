@@ -12,13 +12,13 @@
 namespace platform {
 
 // code is an errno value on POSIX, a GetLastError() value on Windows.
-Error systemError(std::string_view op, std::string_view subject,
+Error errorFromCode(std::string_view op, std::string_view subject,
                   unsigned long code);
 
 // An errno value, which is never negative.
-inline Error systemError(std::string_view op, std::string_view subject,
+inline Error errorFromCode(std::string_view op, std::string_view subject,
                          int code) {
-  return systemError(op, subject, static_cast<unsigned long>(code));
+  return errorFromCode(op, subject, static_cast<unsigned long>(code));
 }
 
 }  // namespace platform

@@ -18,7 +18,7 @@ namespace platform::win32 {
 Result<std::wstring> currentUserSid() {
   HANDLE raw = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) {
-    return systemError("OpenProcessToken", "", ::GetLastError());
+    return errorFromCode("OpenProcessToken", "", ::GetLastError());
   }
   const Handle token(raw);
   DWORD size = 0;
@@ -29,12 +29,12 @@ Result<std::wstring> currentUserSid() {
                              static_cast<DWORD>(buffer.size() *
                                                 sizeof(std::uint64_t)),
                              &size)) {
-    return systemError("GetTokenInformation", "", ::GetLastError());
+    return errorFromCode("GetTokenInformation", "", ::GetLastError());
   }
   const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
   wchar_t* text = nullptr;
   if (!::ConvertSidToStringSidW(user->User.Sid, &text)) {
-    return systemError("ConvertSidToStringSid", "", ::GetLastError());
+    return errorFromCode("ConvertSidToStringSid", "", ::GetLastError());
   }
   std::wstring sid(text);
   ::LocalFree(text);
@@ -49,7 +49,7 @@ Result<SecurityDescriptor> currentUserOnly() {
   PSECURITY_DESCRIPTOR sd = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
           sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) {
-    return systemError("ConvertStringSecurityDescriptor", "",
+    return errorFromCode("ConvertStringSecurityDescriptor", "",
                        ::GetLastError());
   }
   return SecurityDescriptor(sd);
