@@ -27,7 +27,7 @@ struct [[nodiscard]] Error {
 // A failed system call in the form every such message has:
 // "op subject: system message", or "op: system message" without a subject.
 inline Error formatSystemError(std::string_view op, std::string_view subject,
-                         std::string_view systemMessage, ErrorKind kind) {
+                               std::string_view systemMessage, ErrorKind kind) {
   std::string message(op);
   if (!subject.empty()) message.append(" ").append(subject);
   message.append(": ").append(systemMessage);

@@ -64,8 +64,8 @@ int run(int argc, char** argv) {
                         progress ? &*progress : nullptr));
   progress.reset();
 
-  std::string doc = orFatal(platform::readFile(findTemplate(
-      options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
+  std::string doc = orFatal(platform::readFile(
+      findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
   doc = orFatal(typst::InsertCodes(doc, codes));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));

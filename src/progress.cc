@@ -32,8 +32,10 @@ void ProgressLine::update(std::uint64_t done) {
   const auto now = clock_();
   if (now - start_ < kQuietFor) return;
   if (shownPercent_ >= 0 && now - lastShown_ < kRedrawAfter) return;
-  const int percent = static_cast<int>(
-      done >= total_ ? 100 : static_cast<double>(done) * 100 / static_cast<double>(total_));
+  const int percent =
+      static_cast<int>(done >= total_ ? 100
+                                      : static_cast<double>(done) * 100 /
+                                            static_cast<double>(total_));
   if (percent == shownPercent_) return;
   const std::string line = label_ + ": " + std::to_string(percent) + "%";
   // Carriage return only: the line is rewritten in place, and a longer one

@@ -71,11 +71,11 @@ TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
 TEST_F(InstalledProgram, FoundThroughALinkOnThePath) {
   fs::create_directories(tmp_ / "links");
   fs::create_symlink(exe_, tmp_ / "links/codebook");
-  const testutil::ProcessResult r = testutil::runProcess(
-      {"/bin/sh", "-c", "exec codebook -count 2"}, work_,
-      {{"PATH", tmp_ / "links" + ":" + tmp_.path()},
-       {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-       {"CODEBOOK_FAKE_MODE", ""}});
+  const testutil::ProcessResult r =
+      testutil::runProcess({"/bin/sh", "-c", "exec codebook -count 2"}, work_,
+                           {{"PATH", tmp_ / "links" + ":" + tmp_.path()},
+                            {"CODEBOOK_FAKE_RECORD", tmp_.path()},
+                            {"CODEBOOK_FAKE_MODE", ""}});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
   EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// installed\n", 0), 0u);

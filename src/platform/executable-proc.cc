@@ -15,7 +15,7 @@ Result<std::string> executablePath(std::string_view) {
     const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
     if (n < 0) {
       return errorFromCode("readlink", "/proc/self/exe",
-                         static_cast<unsigned long>(errno));
+                           static_cast<unsigned long>(errno));
     }
     // readlink truncates silently: a full buffer may be a cut path.
     if (static_cast<std::size_t>(n) < exe.size()) {

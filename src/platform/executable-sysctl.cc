@@ -1,7 +1,7 @@
 // Where the executable lies on FreeBSD, DragonFly and NetBSD: the kernel's
 // record of the process, asked through sysctl.
-#include <sys/types.h>
 #include <sys/sysctl.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,12 +21,12 @@ Result<std::string> executablePath(std::string_view) {
   std::size_t size = 0;
   if (::sysctl(mib, 4, nullptr, &size, nullptr, 0) != 0) {
     return errorFromCode("sysctl", "KERN_PROC_PATHNAME",
-                       static_cast<unsigned long>(errno));
+                         static_cast<unsigned long>(errno));
   }
   std::string path(size, '\0');
   if (::sysctl(mib, 4, path.data(), &size, nullptr, 0) != 0) {
     return errorFromCode("sysctl", "KERN_PROC_PATHNAME",
-                       static_cast<unsigned long>(errno));
+                         static_cast<unsigned long>(errno));
   }
   path.resize(std::strlen(path.c_str()));
   return path;

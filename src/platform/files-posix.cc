@@ -79,10 +79,12 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   if (!file.valid()) return errorFromCode("open", path, errno);
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
-  if (::fchmod(file.get(), 0600) != 0) return errorFromCode("chmod", path, errno);
+  if (::fchmod(file.get(), 0600) != 0)
+    return errorFromCode("chmod", path, errno);
   if (id != nullptr) {
     struct stat st;
-    if (::fstat(file.get(), &st) != 0) return errorFromCode("fstat", path, errno);
+    if (::fstat(file.get(), &st) != 0)
+      return errorFromCode("fstat", path, errno);
     *id = idOf(st);
   }
 

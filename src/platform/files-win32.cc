@@ -17,8 +17,9 @@ namespace {
 using win32::Handle;
 
 FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return FileId{info.dwVolumeSerialNumber,
-                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return FileId{
+      info.dwVolumeSerialNumber,
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ Result<bool> queryPath(const std::string& path) {
       INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  const Error error = errorFromCode("GetFileAttributes", path, ::GetLastError());
+  const Error error =
+      errorFromCode("GetFileAttributes", path, ::GetLastError());
   if (error.kind == ErrorKind::kNotFound) return false;
   return error;
 }

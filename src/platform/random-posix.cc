@@ -17,7 +17,7 @@ Status secureRandom2(std::uint8_t out[2]) {
     } else {
       const int err = n < 0 ? errno : EIO;
       return errorFromCode(posix::kRandomCall, "",
-                         static_cast<unsigned long>(err));
+                           static_cast<unsigned long>(err));
     }
   }
   return Ok{};

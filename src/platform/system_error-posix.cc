@@ -6,7 +6,7 @@
 namespace platform {
 
 Error errorFromCode(std::string_view op, std::string_view subject,
-                  unsigned long code) {
+                    unsigned long code) {
   const int err = static_cast<int>(code);
   const ErrorKind kind = err == ENOENT   ? ErrorKind::kNotFound
                          : err == ENOMEM ? ErrorKind::kOutOfMemory

@@ -6,7 +6,7 @@
 namespace platform {
 
 Error errorFromCode(std::string_view op, std::string_view subject,
-                  unsigned long code) {
+                    unsigned long code) {
   ErrorKind kind = ErrorKind::kIo;
   switch (code) {
     case ERROR_FILE_NOT_FOUND:

@@ -13,11 +13,11 @@ namespace platform {
 
 // code is an errno value on POSIX, a GetLastError() value on Windows.
 Error errorFromCode(std::string_view op, std::string_view subject,
-                  unsigned long code);
+                    unsigned long code);
 
 // An errno value, which is never negative.
 inline Error errorFromCode(std::string_view op, std::string_view subject,
-                         int code) {
+                           int code) {
   return errorFromCode(op, subject, static_cast<unsigned long>(code));
 }
 

@@ -25,10 +25,9 @@ Result<std::wstring> currentUserSid() {
   ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   // Whole words keep the TOKEN_USER inside aligned.
   std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t) + 1);
-  if (!::GetTokenInformation(token.get(), TokenUser, buffer.data(),
-                             static_cast<DWORD>(buffer.size() *
-                                                sizeof(std::uint64_t)),
-                             &size)) {
+  if (!::GetTokenInformation(
+          token.get(), TokenUser, buffer.data(),
+          static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &size)) {
     return errorFromCode("GetTokenInformation", "", ::GetLastError());
   }
   const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
@@ -50,7 +49,7 @@ Result<SecurityDescriptor> currentUserOnly() {
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
           sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) {
     return errorFromCode("ConvertStringSecurityDescriptor", "",
-                       ::GetLastError());
+                         ::GetLastError());
   }
   return SecurityDescriptor(sd);
 }

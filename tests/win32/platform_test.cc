@@ -208,7 +208,8 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
 
   for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
     SCOPED_TRACE(path);
-    ASSERT_EQ(*platform::createNewFile(path, "doc"), platform::NewFile::Created);
+    ASSERT_EQ(*platform::createNewFile(path, "doc"),
+              platform::NewFile::Created);
     const ReadBack file = readSecurity(widen(path));
     ASSERT_TRUE(file.found);
     EXPECT_TRUE(file.isProtected);
@@ -276,8 +277,8 @@ TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   // Another empty file took the name of the one created.
   ASSERT_OK(platform::createNewFile("replaced.pdf", "", &replaced));
   testutil::writeFile("other.pdf", "");
-  ASSERT_TRUE(::MoveFileExW(L"other.pdf", L"replaced.pdf",
-                            MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(
+      ::MoveFileExW(L"other.pdf", L"replaced.pdf", MOVEFILE_REPLACE_EXISTING));
   platform::removeIfEmpty("empty.pdf", empty);
   platform::removeIfEmpty("full.pdf", full);
   platform::removeIfEmpty("gone.pdf", empty);
