@@ -9,19 +9,18 @@
 #include <utility>
 #include <variant>
 
-// What went wrong, for callers that act on it (a missing file is often no
-// failure at all); the message stays what the user reads.
+// What went wrong, as far as a caller acts on it: a missing file is often no
+// failure at all (a free output name). Every other failure is only reported,
+// and its message says what the user reads.
 enum class ErrorKind {
-  kInvalidInput,  // the user's input or a file's content
-  kNotFound,      // no such file or directory
-  kIo,            // any other failure the system reports
-  kOutOfMemory,
+  kOther,
+  kNotFound,  // no such file or directory, on the way or at the end
 };
 
 // One message text; the driver prints it and ends the run.
 struct [[nodiscard]] Error {
   std::string message;
-  ErrorKind kind = ErrorKind::kInvalidInput;
+  ErrorKind kind = ErrorKind::kOther;
 };
 
 // A failed system call in the form every such message has:

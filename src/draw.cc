@@ -55,9 +55,8 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
   try {
     matrix.cells.reserve(cells);
   } catch (const std::bad_alloc&) {
-    return Error{
-        "не хватает памяти для " + std::to_string(cells) + " символов кодов",
-        ErrorKind::kOutOfMemory};
+    return Error{"не хватает памяти для " + std::to_string(cells) +
+                 " символов кодов"};
   }
 
   const auto n = static_cast<std::uint16_t>(alphabet.size());

@@ -98,8 +98,8 @@ int run(int argc, char** argv) {
 // and std::length_error for a size past max_size()), besides a thread that
 // cannot start (std::system_error, caught where the Windows half of the
 // platform layer starts its input writer). Where a stage can name
-// what did not fit it catches them and returns an Error of kind
-// kOutOfMemory with its own words: the code matrix (drawCodes), the template
+// what did not fit it catches them and returns an Error with its own
+// words: the code matrix (drawCodes), the template
 // (platform::readFile) and the filled document (the typst fills). Every
 // other allocation is small and ends up here, where the run ends with
 // "не хватает памяти" like any other error. Anything else thrown is a bug
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
+    fatal(Error{"не хватает памяти"});
   } catch (const std::length_error&) {
-    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
+    fatal(Error{"не хватает памяти"});
   }
 }

@@ -53,7 +53,7 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
               c.state);
     EXPECT_EQ(taken ? "" : taken.error().message, c.error);
     if (!taken) {
-      EXPECT_EQ(taken.error().kind, ErrorKind::kIo);
+      EXPECT_EQ(taken.error().kind, ErrorKind::kOther);
     }
   }
 }
@@ -103,7 +103,7 @@ TEST_F(FilesTest, SystemErrorsCarryTheirKind) {
   testutil::writeFile("file", "x");
   const Result<std::string> below = platform::readFile("file/below.typ");
   ASSERT_FALSE(below.ok());
-  EXPECT_EQ(below.error().kind, ErrorKind::kIo);
+  EXPECT_EQ(below.error().kind, ErrorKind::kOther);
   EXPECT_EQ(below.error().message, "open file/below.typ: Not a directory");
 }
 

@@ -48,9 +48,9 @@ Result<std::string> withoutThrowing(Fill fill) {
   try {
     return fill();
   } catch (const std::length_error&) {
-    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
+    return Error{std::string(kTooLarge)};
   } catch (const std::bad_alloc&) {
-    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
+    return Error{std::string(kTooLarge)};
   }
 }
 

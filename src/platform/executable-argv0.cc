@@ -48,8 +48,7 @@ Result<std::string> executablePath(std::string_view argumentZero) {
   }
   if (path.empty()) {
     return Error{"путь к программе неизвестен: нулевой аргумент " +
-                     std::string(argumentZero) + " не найден",
-                 ErrorKind::kNotFound};
+                 std::string(argumentZero) + " не найден"};
   }
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) {

@@ -17,7 +17,7 @@ Result<std::string> executablePath(std::string_view) {
   ::_NSGetExecutablePath(nullptr, &size);  // only says how much room it needs
   std::string path(size, '\0');
   if (::_NSGetExecutablePath(path.data(), &size) != 0) {
-    return Error{"_NSGetExecutablePath: путь не поместился", ErrorKind::kIo};
+    return Error{"_NSGetExecutablePath: путь не поместился"};
   }
   path.resize(std::strlen(path.c_str()));
   char* real = ::realpath(path.c_str(), nullptr);

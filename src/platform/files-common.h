@@ -44,8 +44,7 @@ Result<std::string> readBounded(const std::string& path, std::uint64_t sizeHint,
       data.append(buf, *n);
     }
   } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path,
-                 ErrorKind::kOutOfMemory};
+    return Error{"не хватает памяти для шаблона " + path};
   }
   return tooLarge(path);
 }

@@ -17,6 +17,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/subprocess.h"
+#include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
 extern char** environ;
@@ -249,7 +250,9 @@ class PosixChild : public system::Child {
     while (waitError == 0 && ::waitpid(pid_, &status, 0) < 0) {
       if (errno != EINTR) waitError = errno;
     }
-    if (waitError != 0) return Error{systemMessage(waitError)};
+    if (waitError != 0) {
+      return Error{systemMessage(waitError), kindOfCode(waitError)};
+    }
 
     system::Exit exit;
     exit.inputFailure = feeder.failure();
@@ -293,7 +296,9 @@ std::optional<FileId> runnableFile(const std::string& path) {
 }
 
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
-  const auto failure = [](int err) { return Error{systemMessage(err)}; };
+  const auto failure = [](int err) {
+    return Error{systemMessage(err), kindOfCode(err)};
+  };
 
   std::vector<char*> argv;
   for (const std::string& arg : run.args) {

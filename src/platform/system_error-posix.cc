@@ -5,13 +5,14 @@
 
 namespace platform {
 
+ErrorKind kindOfCode(unsigned long code) {
+  return code == ENOENT ? ErrorKind::kNotFound : ErrorKind::kOther;
+}
+
 Error errorFromCode(std::string_view op, std::string_view subject,
                     unsigned long code) {
-  const int err = static_cast<int>(code);
-  const ErrorKind kind = err == ENOENT   ? ErrorKind::kNotFound
-                         : err == ENOMEM ? ErrorKind::kOutOfMemory
-                                         : ErrorKind::kIo;
-  return formatSystemError(op, subject, std::strerror(err), kind);
+  return formatSystemError(op, subject, std::strerror(static_cast<int>(code)),
+                           kindOfCode(code));
 }
 
 }  // namespace platform
