@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace codebook {
+
 // The most characters an alphabet may hold: a cell is a 16-bit index and a
 // draw is two bytes.
 inline constexpr std::size_t kMaxAlphabet =
@@ -65,5 +67,7 @@ class CodeMatrix {
   std::size_t len_ = 0;
   std::vector<std::uint16_t> cells_;
 };
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_BASE_CODE_MATRIX_H_

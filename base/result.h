@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+namespace codebook {
+
 // What went wrong, as far as a caller acts on it: a missing file is often no
 // failure at all (a free output name). Every other failure is only reported,
 // and its message says what the user reads.
@@ -60,6 +62,8 @@ class [[nodiscard]] Result {
 // For operations that return nothing but may fail.
 struct Ok {};
 using Status = Result<Ok>;
+
+}  // namespace codebook
 
 // Declares `name` holding the value of the Result `expr`, or returns that
 // Result's error from the calling function. The one helper for passing an

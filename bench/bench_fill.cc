@@ -17,6 +17,7 @@
 #include "src/platform/files.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 constexpr std::size_t kLen = 8;
@@ -138,5 +139,6 @@ BENCHMARK(BM_MemcpyToFreshPages)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace codebook
 
 BENCHMARK_MAIN();

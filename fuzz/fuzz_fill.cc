@@ -16,6 +16,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 void check(bool ok) {
@@ -33,6 +34,9 @@ std::string codeList(const CodeMatrix& m) {
 }
 
 }  // namespace
+}  // namespace codebook
+
+using namespace codebook;  // one entry point, nothing of its own to clash
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

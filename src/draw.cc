@@ -5,6 +5,8 @@
 
 #include "src/platform/random.h"
 
+namespace codebook {
+
 Status SystemRandom::read2(std::uint8_t out[2]) {
   return platform::secureRandom2(out);
 }
@@ -78,3 +80,5 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                           static_cast<std::size_t>(len), std::move(drawn))
       .value();
 }
+
+}  // namespace codebook

@@ -21,6 +21,7 @@
 #include "src/template_path.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 [[noreturn]] void fatal(const Error& error) {
@@ -91,6 +92,7 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace codebook
 
 // The rule for exceptions, for the whole program: no operation throws on
 // purpose; failures are Error values. Only the standard library throws, and
@@ -105,12 +107,12 @@ int run(int argc, char** argv) {
 // "не хватает памяти" like any other error. Anything else thrown is a bug
 // and ends the program through std::terminate.
 int main(int argc, char** argv) {
-  platform::prepareProcess();
+  codebook::platform::prepareProcess();
   try {
-    return run(argc, argv);
+    return codebook::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    fatal(Error{"не хватает памяти"});
+    codebook::fatal(codebook::Error{"не хватает памяти"});
   } catch (const std::length_error&) {
-    fatal(Error{"не хватает памяти"});
+    codebook::fatal(codebook::Error{"не хватает памяти"});
   }
 }

@@ -7,6 +7,8 @@
 #include "src/platform/subprocess.h"
 #include "src/quote.h"
 
+namespace codebook {
+
 namespace {
 
 const char kNoNamePrefix[] = "не удалось выбрать имя для результата: ";
@@ -162,3 +164,5 @@ Result<OutputResult> produceOutput(const std::string& doc,
   if (!result) platform::removeIfEmpty(pair.pdf, pair.placeholder);
   return result;
 }
+
+}  // namespace codebook

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace codebook {
+
 namespace {
 
 // Long enough that an ordinary run never shows the line, short enough that
@@ -57,3 +59,5 @@ void ProgressLine::finish() {
   blank.back() = '\r';
   sink_(blank);
 }
+
+}  // namespace codebook

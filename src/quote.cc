@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 
+namespace codebook {
+
 namespace {
 
 // Spaces other than ' ', line and paragraph separators, format characters,
@@ -86,3 +88,5 @@ std::string quote(std::string_view text) {
   out.push_back('"');
   return out;
 }
+
+}  // namespace codebook

@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
+namespace codebook {
+
 // Returns text in double quotes; '"' and '\' get a backslash, \a \b \f \n \r
 // \t \v their short escapes, other control bytes and bytes that are not valid
 // UTF-8 become \xNN, other unprintable characters \uNNNN or \UNNNNNNNN.
 std::string quote(std::string_view text);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_QUOTE_H_

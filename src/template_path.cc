@@ -3,6 +3,8 @@
 #include "src/platform/files.h"
 #include "src/platform/self.h"
 
+namespace codebook {
+
 std::string chooseTemplate(
     const std::string& doc, bool docGiven, const std::string& installedDir,
     const std::function<bool(const std::string&)>& isMissing) {
@@ -24,3 +26,5 @@ std::string findTemplate(const std::string& doc, bool docGiven,
                           return taken && !*taken;
                         });
 }
+
+}  // namespace codebook

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace codebook {
+
 // The file name of the default template, in the working directory and in
 // the directory installed with the program.
 inline constexpr std::string_view kTemplateName = "dravelinA7.typ";
@@ -25,5 +27,7 @@ std::string chooseTemplate(
 // takes it).
 std::string findTemplate(const std::string& doc, bool docGiven,
                          std::string_view argumentZero);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_TEMPLATE_PATH_H_

@@ -8,6 +8,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 // Hands out a fixed byte script two bytes at a time and fails when it runs
@@ -136,3 +137,4 @@ TEST(Draw, SystemSourceLooksUniform) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -10,6 +10,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 class FaultTest : public testing::Test {
@@ -127,3 +128,4 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -12,6 +12,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -193,3 +194,4 @@ TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -19,6 +19,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -532,3 +533,4 @@ TEST_F(HostileTest, ShortDrawPrintsNoProgress) {
 }
 
 }  // namespace
+}  // namespace codebook

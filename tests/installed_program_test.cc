@@ -8,6 +8,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,3 +90,4 @@ TEST_F(InstalledProgram, WithoutEitherTheErrorNamesTheDefault) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -9,6 +9,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 using Outcome = ParsedArgs::Outcome;
@@ -194,3 +195,4 @@ TEST(HelpListing, Golden) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -11,6 +11,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -297,3 +298,4 @@ TEST(ExitStatusText, DecimalThenHexadecimal) {
 }
 
 }  // namespace
+}  // namespace codebook

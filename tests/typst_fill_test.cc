@@ -17,7 +17,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 namespace {
 
 // The cells of codes, each character an index into alphabet.
@@ -306,4 +306,4 @@ TEST(TypstEscaper, NeverEscapesAReplacementAgain) {
 }
 
 }  // namespace
-}  // namespace typst
+}  // namespace codebook::typst

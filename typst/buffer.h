@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 
-namespace typst {
+namespace codebook::typst {
 
 inline constexpr std::string_view kTooLarge = "документ не помещается в память";
 
@@ -54,6 +54,6 @@ Result<std::string> withoutThrowing(Fill fill) {
   }
 }
 
-}  // namespace typst
+}  // namespace codebook::typst
 
 #endif  // CODEBOOK_TYPST_BUFFER_H_

@@ -12,7 +12,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 namespace {
 
 char columnDigit(std::uint64_t len) {
@@ -81,4 +81,4 @@ Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
   });
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

@@ -9,7 +9,7 @@
 #include "src/platform/console.h"
 #include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
 void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -54,4 +54,4 @@ void writeStderr(std::string_view text) { writeAll(stderr, text); }
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -10,7 +10,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 // The narrow argv the C runtime builds is in the ANSI code page, which
@@ -103,4 +103,4 @@ bool stderrIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

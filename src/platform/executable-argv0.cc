@@ -15,7 +15,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/system_error.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 namespace {
 
 // The first runnable file named name along PATH, as execvp finds it; an
@@ -59,4 +59,4 @@ Result<std::string> executablePath(std::string_view argumentZero) {
   return resolved;
 }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

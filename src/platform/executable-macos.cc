@@ -10,7 +10,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/system_error.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 Result<std::string> executablePath(std::string_view) {
   std::uint32_t size = 0;
@@ -29,4 +29,4 @@ Result<std::string> executablePath(std::string_view) {
   return resolved;
 }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

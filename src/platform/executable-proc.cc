@@ -7,7 +7,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/system_error.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 Result<std::string> executablePath(std::string_view) {
   std::string exe(256, '\0');
@@ -26,4 +26,4 @@ Result<std::string> executablePath(std::string_view) {
   }
 }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

@@ -9,7 +9,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/system_error.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 Result<std::string> executablePath(std::string_view) {
   // The same question under two names: process -1 is this one.
@@ -32,4 +32,4 @@ Result<std::string> executablePath(std::string_view) {
   return path;
 }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

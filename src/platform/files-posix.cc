@@ -12,7 +12,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 // open(2), tried again when a signal interrupts it; -1 with errno set on
@@ -158,4 +158,4 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

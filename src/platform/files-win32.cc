@@ -11,7 +11,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 using win32::Handle;
@@ -173,7 +173,7 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
   // Zero times leave them as they are; normal is only valid alone.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_READONLY;
-  basic.FileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+  basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_NORMAL};
   ProtectResult result{FileState::Protected, std::nullopt};
   if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic,
                                     sizeof basic)) {
@@ -182,4 +182,4 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

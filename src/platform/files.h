@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // The most a template may hold. A template is a few kilobytes of Typst; a
 // limit three orders of magnitude above that still leaves room for embedded
@@ -81,6 +81,6 @@ struct ProtectResult {
 // passes the change to its target. Errors read "open <path>: <message>".
 Result<ProtectResult> makeReadOnly(const std::string& path);
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_FILES_H_

@@ -8,7 +8,7 @@
 
 #include "src/platform/posix_calls.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 const char* const kRandomCall = "getrandom";
 
@@ -28,4 +28,4 @@ UniqueFd childEndDescriptor(pid_t pid) {
 #endif
 }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

@@ -10,7 +10,7 @@
 
 #include "src/platform/posix_calls.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 const char* const kRandomCall = "getentropy";
 
@@ -38,4 +38,4 @@ int closeOnExecPipe(int fds[2]) {
 
 UniqueFd childEndDescriptor(pid_t) { return UniqueFd(); }
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix

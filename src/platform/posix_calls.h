@@ -15,7 +15,7 @@
 #include "base/result.h"
 #include "src/platform/unique_fd.h"
 
-namespace platform::posix {
+namespace codebook::platform::posix {
 
 // The name of the call behind randomBytes, for its error messages.
 extern const char* const kRandomCall;
@@ -35,6 +35,6 @@ UniqueFd childEndDescriptor(pid_t pid);
 // what the program was started with, for systems that cannot tell.
 Result<std::string> executablePath(std::string_view argumentZero);
 
-}  // namespace platform::posix
+}  // namespace codebook::platform::posix
 
 #endif  // CODEBOOK_PLATFORM_POSIX_CALLS_H_

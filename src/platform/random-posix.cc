@@ -4,7 +4,7 @@
 #include "src/platform/random.h"
 #include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
 Status secureRandom2(std::uint8_t out[2]) {
   std::size_t got = 0;
@@ -23,4 +23,4 @@ Status secureRandom2(std::uint8_t out[2]) {
   return Ok{};
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -6,7 +6,7 @@
 #include "src/platform/posix_calls.h"
 #include "src/platform/self.h"
 
-namespace platform {
+namespace codebook::platform {
 
 Result<std::string> installedDataDir(std::string_view argumentZero) {
   TRY_ASSIGN(exe, posix::executablePath(argumentZero));
@@ -16,4 +16,4 @@ Result<std::string> installedDataDir(std::string_view argumentZero) {
   return (prefix / "share" / "codebook").string();
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -8,7 +8,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 
 Result<std::string> installedDataDir(std::string_view) {
   std::wstring exe(MAX_PATH, L'\0');
@@ -30,4 +30,4 @@ Result<std::string> installedDataDir(std::string_view) {
   return win32::narrow(exe);
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

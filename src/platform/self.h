@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // The directory that holds the templates installed with the program: the
 // share/codebook directory beside the executable's bin directory on POSIX
@@ -18,6 +18,6 @@ namespace platform {
 // not tell either.
 Result<std::string> installedDataDir(std::string_view argumentZero);
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_SELF_H_

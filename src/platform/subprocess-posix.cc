@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 std::string systemMessage(int err) { return std::strerror(err); }
@@ -387,4 +387,4 @@ void endAsInterrupted() {
   std::_Exit(128 + sig);
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -16,7 +16,7 @@
 #include "src/platform/files.h"
 #include "src/platform/subprocess.h"
 
-namespace platform::system {
+namespace codebook::platform::system {
 
 // Every part of text between separators, empty ones included.
 std::vector<std::string> splitAt(std::string_view text, char separator);
@@ -58,6 +58,6 @@ class Child {
 // "fork/exec <program>: ".
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run);
 
-}  // namespace platform::system
+}  // namespace codebook::platform::system
 
 #endif  // CODEBOOK_PLATFORM_SUBPROCESS_SYSTEM_H_

@@ -13,7 +13,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 using win32::Handle;
@@ -264,4 +264,4 @@ Result<std::string> findProgram(const std::string& name) {
 // included; nothing is forwarded, so there is nothing to end with.
 void endAsInterrupted() {}
 
-}  // namespace platform
+}  // namespace codebook::platform

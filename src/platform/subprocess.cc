@@ -5,7 +5,7 @@
 
 #include "src/platform/subprocess-system.h"
 
-namespace platform {
+namespace codebook::platform {
 
 namespace system {
 
@@ -81,4 +81,4 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   return end;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

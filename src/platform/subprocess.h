@@ -12,7 +12,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // Looks the bare name up along the given search path (entries in order, an
 // empty entry meaning the current directory). Only a regular file the user
@@ -61,6 +61,6 @@ Result<ChildEnd> runChild(const ChildRun& run);
 // termination signal would have. Returns when no such signal came.
 void endAsInterrupted();
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_SUBPROCESS_H_

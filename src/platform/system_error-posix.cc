@@ -3,7 +3,7 @@
 
 #include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
 ErrorKind kindOfCode(unsigned long code) {
   return code == ENOENT ? ErrorKind::kNotFound : ErrorKind::kOther;
@@ -15,4 +15,4 @@ Error errorFromCode(std::string_view op, std::string_view subject,
                            kindOfCode(code));
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

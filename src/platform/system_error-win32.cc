@@ -3,7 +3,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 
 ErrorKind kindOfCode(unsigned long code) {
   switch (code) {
@@ -22,4 +22,4 @@ Error errorFromCode(std::string_view op, std::string_view subject,
                            kindOfCode(code));
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

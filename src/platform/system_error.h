@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // code is an errno value on POSIX, a GetLastError() value on Windows.
 ErrorKind kindOfCode(unsigned long code);
@@ -26,6 +26,6 @@ inline Error errorFromCode(std::string_view op, std::string_view subject,
   return errorFromCode(op, subject, static_cast<unsigned long>(code));
 }
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_SYSTEM_ERROR_H_

@@ -13,7 +13,7 @@
 
 #include "src/platform/system_error.h"
 
-namespace platform::win32 {
+namespace codebook::platform::win32 {
 
 Result<std::wstring> currentUserSid() {
   HANDLE raw = nullptr;
@@ -261,4 +261,4 @@ Result<std::wstring> batchCommandLine(std::wstring_view script,
   return line;
 }
 
-}  // namespace platform::win32
+}  // namespace codebook::platform::win32

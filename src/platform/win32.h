@@ -16,7 +16,7 @@
 
 #include "base/result.h"
 
-namespace platform::win32 {
+namespace codebook::platform::win32 {
 
 // Owns one handle and closes it when it goes.
 class Handle {
@@ -116,6 +116,6 @@ bool isBatchFile(std::string_view path);
 Result<std::wstring> batchCommandLine(std::wstring_view script,
                                       const std::vector<std::wstring>& args);
 
-}  // namespace platform::win32
+}  // namespace codebook::platform::win32
 
 #endif  // CODEBOOK_PLATFORM_WIN32_H_

@@ -9,7 +9,7 @@
 
 #include "tests/fake_typst/fake_typst.h"
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -62,8 +62,8 @@ std::string processIds() {
   return std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
 }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 int main(int argc, char** argv) {
-  return fake_typst::run(std::vector<std::string>(argv, argv + argc));
+  return codebook::fake_typst::run(std::vector<std::string>(argv, argv + argc));
 }

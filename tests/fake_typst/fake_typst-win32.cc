@@ -3,7 +3,7 @@
 #include "src/platform/win32.h"
 #include "tests/fake_typst/fake_typst.h"
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 using platform::win32::narrow;
 using platform::win32::widen;
@@ -59,12 +59,12 @@ std::string ignoredSignals() { return {}; }
 
 std::string processIds() { return {}; }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     args.push_back(platform::win32::narrow(argv[i]));
   }
-  return fake_typst::run(args);
+  return codebook::fake_typst::run(args);
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,4 +168,4 @@ int run(const std::vector<std::string>& argv) {
   return static_cast<int>(mode.failStatus.value_or(0));
 }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst

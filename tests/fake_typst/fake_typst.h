@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 // Acts on the whole argument list (argument zero included, UTF-8) and
 // returns the exit status.
@@ -50,6 +50,6 @@ std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
 std::string processIds();      // "pid\nparent\n"; empty where not known
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 #endif  // CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_

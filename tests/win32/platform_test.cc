@@ -20,6 +20,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 // What queryPath says about a path.
@@ -403,3 +404,4 @@ TEST(Win32Random, TwoBytesPerRequest) {
 }
 
 }  // namespace
+}  // namespace codebook
