@@ -64,7 +64,7 @@ std::string processIds() { return {}; }
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
-    args.push_back(platform::win32::narrow(argv[i]));
+    args.push_back(codebook::platform::win32::narrow(argv[i]));
   }
   return codebook::fake_typst::run(args);
 }
