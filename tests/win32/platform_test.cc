@@ -188,6 +188,21 @@ ReadBack readSecurity(const std::wstring& path) {
   return out;
 }
 
+bool grantsEveryone(const ReadBack& security) {
+  for (const std::wstring& entry : security.entries) {
+    if (entry.ends_with(L" S-1-1-0")) return true;
+  }
+  return false;
+}
+
+// Wine keeps no access list of a file's own: it turns the one it is given
+// into the file's Unix mode, and reads back a list made from that mode
+// (SYSTEM and the owner, and Everyone for the bits of others).
+bool underWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"),
+                          "wine_get_version") != nullptr;
+}
+
 // Both files of a run carry one entry from the start: full access for the
 // user who ran it, nothing inherited from the folder, so that a folder
 // open to others does not open the codes to them.
@@ -195,17 +210,28 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
   const Result<std::wstring> user = platform::win32::currentUserSid();
   ASSERT_OK(user);
   const std::wstring only = L"0 1f01ff " + *user;  // allowed, FILE_ALL_ACCESS
-  // The folder lets everyone in, as a shared folder would.
+  // Under Wine: a list made from mode 0600, and from 0400 once read-only.
+  const std::vector<std::wstring> expected =
+      underWine() ? std::vector<std::wstring>{L"0 1f01ff S-1-5-18", only}
+                  : std::vector<std::wstring>{only};
+  const std::vector<std::wstring> expectedReadOnly =
+      underWine() ? std::vector<std::wstring>{L"0 1f01ff S-1-5-18",
+                                              L"0 1e00a9 " + *user}
+                  : std::vector<std::wstring>{only};
+
+  // The folder lets everyone in, as a shared folder would, and passes that
+  // on to whatever is created in it with the default security.
   PSECURITY_DESCRIPTOR open = nullptr;
   ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-      L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+      L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
   SECURITY_ATTRIBUTES shared{sizeof shared, open, FALSE};
   ASSERT_TRUE(::CreateDirectoryW(L"shared", &shared));
   ::LocalFree(open);
-  const ReadBack folder = readSecurity(L"shared");
-  ASSERT_TRUE(folder.found);
-  ASSERT_EQ(folder.entries.size(), 1u);
-  EXPECT_EQ(folder.entries[0], L"0 1f01ff S-1-1-0");
+  EXPECT_TRUE(grantsEveryone(readSecurity(L"shared")));
+  testutil::writeFile("shared\\plain.txt", "x");
+  const ReadBack plain = readSecurity(L"shared\\plain.txt");
+  ASSERT_TRUE(plain.found);
+  EXPECT_TRUE(grantsEveryone(plain));
 
   for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
     SCOPED_TRACE(path);
@@ -213,15 +239,14 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
               platform::NewFile::Created);
     const ReadBack file = readSecurity(widen(path));
     ASSERT_TRUE(file.found);
-    EXPECT_TRUE(file.isProtected);
-    EXPECT_EQ(file.entries, std::vector<std::wstring>{only});
+    EXPECT_TRUE(file.isProtected || underWine());
+    EXPECT_EQ(file.entries, expected);
     EXPECT_EQ(testutil::readFile(path), "doc");
   }
-  // The read-only step keeps the descriptor and adds the attribute.
+  // The read-only step keeps the list and adds the attribute.
   ASSERT_OK(platform::makeReadOnly("shared\\out.pdf"));
   EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
-  EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries,
-            std::vector<std::wstring>{only});
+  EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries, expectedReadOnly);
 }
 
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
