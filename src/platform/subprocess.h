@@ -54,7 +54,8 @@ struct ChildEnd {
 // message>"), when the wait fails ("wait: <system message>"), or when a
 // child that ended with status 0 and no interruption was not fed all its
 // input for another reason than closing it ("write |<argument zero>:
-// <system message>").
+// <system message>", or "... poll: <system message>" when waiting to write
+// failed).
 Result<ChildEnd> runChild(const ChildRun& run);
 
 // After an interrupted run has been reported: ends the program the way the
