@@ -19,6 +19,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -602,3 +603,4 @@ TEST_F(Booklet, EveryRunHasItsOwnFingerprint) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -17,6 +17,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -445,3 +446,4 @@ INSTANTIATE_TEST_SUITE_P(Papers, SheetCases, testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+}  // namespace codebook

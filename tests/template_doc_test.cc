@@ -12,6 +12,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,3 +117,4 @@ TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -10,6 +10,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,3 +91,4 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
 }
 
 }  // namespace
+}  // namespace codebook
