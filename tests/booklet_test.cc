@@ -236,7 +236,6 @@ std::string singleSpaced(const std::string& text) {
   return out;
 }
 
-
 // The ink of a code, thresholded at half, on a common grid: cells of 1 pt,
 // 9 × 14 of them centred on the ink's centre of mass, each pixel shared
 // between the four nearest cells, the whole scaled to a total of one. The
@@ -301,7 +300,6 @@ Shape mean(const std::vector<Shape>& copies) {
   }
   return m;
 }
-
 
 class Booklet : public testing::Test {
  protected:
@@ -412,11 +410,13 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
       std::max_element(spread.begin(), spread.end(),
                        [](auto& l, auto& r) { return l.second < r.second; });
   std::cout << dpi << " dpi: closest look-alike pair: " << closestPair
-            << ", difference " << closest << "; closest digit and letter: "
-            << closestDigitPair << ", difference " << closestDigit
+            << ", difference " << closest
+            << "; closest digit and letter: " << closestDigitPair
+            << ", difference " << closestDigit
             << "; lowest difference over the copies' scatter: " << lowestPair
-            << ", " << lowestRatio << " times; widest scatter of copies: "
-            << widest->first << ", " << widest->second << "\n";
+            << ", " << lowestRatio
+            << " times; widest scatter of copies: " << widest->first << ", "
+            << widest->second << "\n";
   RecordProperty("closest_pair", closestPair);
   RecordProperty("closest_difference", std::to_string(closest));
   RecordProperty("closest_digit_pair", closestDigitPair);
@@ -607,8 +607,8 @@ TEST_P(BookletCase, FitsThePage) {
   int dates = 0;
   for (const Word& w : pages[0].words) {
     if (std::count(w.text.begin(), w.text.end(), '.') == 2 &&
-        w.text.size() == 10 && w.text.find_first_not_of("0123456789.") ==
-                                   std::string::npos)
+        w.text.size() == 10 &&
+        w.text.find_first_not_of("0123456789.") == std::string::npos)
       ++dates;
   }
   EXPECT_EQ(dates, 1);

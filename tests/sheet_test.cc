@@ -35,8 +35,8 @@ struct Paper {
   double heightPt;
   double cardWidthMm;
   double cardHeightMm;
-  int columns = 2;  // cards across the sheet's width
-  int rows = 4;     // cards along its length
+  int columns = 2;       // cards across the sheet's width
+  int rows = 4;          // cards along its length
   double codeSize = 10;  // the least sizes of codes and of other text, pt
   double textSize = 8;
 
@@ -358,7 +358,8 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     for (int p = 1; p <= total; p += 2) {
       const Card& front = *copy.at(p);
       ASSERT_TRUE(front.front) << "page " << p;
-      const int slot = front.sheet * paper.slots() + slotOf(paper, front.column, front.row);
+      const int slot =
+          front.sheet * paper.slots() + slotOf(paper, front.column, front.row);
       if (p == 1) {
         firstSlot = slot;
         EXPECT_GT(slot, lastSlot);
@@ -376,7 +377,8 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
       const Card& back = *copy.at(p + 1);
       EXPECT_FALSE(back.front) << "page " << p + 1;
       EXPECT_EQ(back.sheet, front.sheet) << "page " << p + 1;
-      EXPECT_EQ(back.column, paper.columns - 1 - front.column) << "page " << p + 1;
+      EXPECT_EQ(back.column, paper.columns - 1 - front.column)
+          << "page " << p + 1;
       EXPECT_EQ(back.row, front.row) << "page " << p + 1;
     }
     // Every code, in order, in this copy: its groups follow one another
