@@ -32,7 +32,9 @@ build: setup
 run: build
 	@$(WITH_TYPST) && $(BUILD)/codebook $(ARGS)
 
+# The older Typst releases the shipped templates are also tested on.
 test: build
+	@tools/ensure-typst --releases
 	@$(WITH_TYPST) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
