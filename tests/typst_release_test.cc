@@ -161,6 +161,7 @@ Pdf readPdf(const std::string& dir, const std::string& pdf) {
     static const std::map<std::string, std::string> kRenamed = {
         {"LinLibertine", "LibertinusSerif-Regular"},
         {"LinLibertineB", "LibertinusSerif-Bold"},
+        {"LinLibertineI", "LibertinusSerif-Italic"},
         {"NewCMMath-Book", "NewCMMath-Bold"}};
     if (auto r = kRenamed.find(name); r != kRenamed.end()) name = r->second;
     result.fonts.insert(name);
