@@ -586,8 +586,10 @@ TEST_P(BookletCase, FitsThePage) {
   for (const std::string& code : codes) {
     for (const std::string& ch : characters(code)) codeChars.insert(ch);
   }
-  const std::vector<ShownCode> shown = codesOfText(
-      pdf::tool(dir, {"pdftotext", "-raw", "out.pdf", "-"}), codeChars);
+  const std::vector<ShownCode> shown =
+      codesOfText(pdf::withoutDigitMarks(
+                      pdf::tool(dir, {"pdftotext", "-raw", "out.pdf", "-"})),
+                  codeChars);
   ASSERT_EQ(shown.size(), codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     ASSERT_EQ(shown[i].number, static_cast<long>(i + 1));

@@ -65,6 +65,12 @@ double attribute(const std::string& tag, const std::string& name) {
 
 }  // namespace
 
+std::string withoutDigitMarks(std::string text) {
+  for (std::size_t at; (at = text.find("\u2581")) != std::string::npos;)
+    text.erase(at, 3);
+  return text;
+}
+
 std::vector<Page> readBoxes(const std::string& xhtml) {
   std::vector<Page> pages;
   for (std::size_t at = 0; (at = xhtml.find('<', at)) != std::string::npos;) {
@@ -75,11 +81,14 @@ std::vector<Page> readBoxes(const std::string& xhtml) {
       pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
     } else if (tag.starts_with("<word ") && !pages.empty()) {
       const std::size_t close = xhtml.find("</word>", end);
-      pages.back().words.push_back(
-          {static_cast<int>(pages.size()), attribute(tag, "xMin"),
-           attribute(tag, "yMin"), attribute(tag, "xMax"),
-           attribute(tag, "yMax"),
-           unescapeXml(xhtml.substr(end + 1, close - end - 1))});
+      std::string text = withoutDigitMarks(
+          unescapeXml(xhtml.substr(end + 1, close - end - 1)));
+      if (!text.empty()) {
+        pages.back().words.push_back(
+            {static_cast<int>(pages.size()), attribute(tag, "xMin"),
+             attribute(tag, "yMin"), attribute(tag, "xMax"),
+             attribute(tag, "yMax"), std::move(text)});
+      }
     }
     at = end;
   }

@@ -28,7 +28,12 @@ struct Page {
   std::vector<Word> words;
 };
 
-// The pages of `pdftotext -bbox` (or `-raw -bbox`) output.
+// The text without the bars the booklet sets under digits (U+2581, a layer
+// of their own).
+std::string withoutDigitMarks(std::string text);
+
+// The pages of `pdftotext -bbox` (or `-raw -bbox`) output, the digits' bars
+// left out.
 std::vector<Page> readBoxes(const std::string& xhtml);
 // The same for a PDF in dir; `raw` keeps the words in the order the pages
 // set them.

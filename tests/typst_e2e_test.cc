@@ -65,7 +65,8 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
   const std::string source = testutil::readFile(dir_ / "out.typ");
   EXPECT_NE(source.find("/* columns */ #columns(4"), std::string::npos);
   // In the order the page sets its text: a code's groups stay on one line.
-  const std::string text = tool({"pdftotext", "-raw", "out.pdf", "-"});
+  const std::string text =
+      pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"}));
   EXPECT_NE(text.find("Аня"), std::string::npos) << text;
   EXPECT_NE(text.find("Борис"), std::string::npos) << text;
 
