@@ -396,7 +396,7 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
         const double d = difference(means[kx], means[ky]);
         const double ratio = d / std::max(spread[kx], spread[ky]);
         if (d < closest) closest = d, closestPair = x + " / " + y;
-        if (isDigit(x) != isDigit(y) && d < closestDigit)
+        if (isDigit(x) != isDigit(y) && lookAlike(x, y) && d < closestDigit)
           closestDigit = d, closestDigitPair = x + " / " + y;
         // At 150 dpi a pixel is half a point, and copies of one character
         // scatter as much as two digits differ: there only the look-alikes
@@ -411,7 +411,7 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
                        [](auto& l, auto& r) { return l.second < r.second; });
   std::cout << dpi << " dpi: closest look-alike pair: " << closestPair
             << ", difference " << closest
-            << "; closest digit and letter: " << closestDigitPair
+            << "; closest look-alike digit and letter: " << closestDigitPair
             << ", difference " << closestDigit
             << "; lowest difference over the copies' scatter: " << lowestPair
             << ", " << lowestRatio
