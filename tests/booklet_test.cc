@@ -108,7 +108,16 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
   std::stringstream lines(raw);
   bool inCode = false;
   for (std::string line; std::getline(lines, line);) {
+    // The gaps around a tick box are narrower than a space: the extracted
+    // line may run "17.□ХЮ4Т".
+    for (const char* mark : {kTick, kContinued}) {
+      for (std::size_t at = 0; (at = line.find(mark, at)) != std::string::npos;
+           at += std::strlen(mark) + 2)
+        line.replace(at, std::strlen(mark), std::string(" ") + mark + " ");
+    }
     const std::vector<std::string> t = tokens(line);
+    // The digits' bars stand on lines of their own, left empty here.
+    if (t.empty()) continue;
     const bool numbered =
         t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
         t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
