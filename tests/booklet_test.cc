@@ -1,8 +1,10 @@
 // The default template as a family meets it on paper: whole runs through the
 // real typesetter, read back with poppler. Look-alike characters must differ
-// in shape once the page is thresholded to black and white, and for every
-// length, count, name list and alphabet the pages must hold every code, in
-// order, inside the page, at a readable size, with the booklet's fingerprint.
+// in shape once the page is thresholded to black and white, at 300 and at
+// 150 dpi; for every length, count, name list and alphabet the pages must
+// hold every code, in order, inside the page, in type for weak eyes, with the
+// labelled fingerprint, each page naming its codes and every page of codes
+// but the last full; and the protocol must be printed in full.
 #include <gtest/gtest.h>
 
 #include <algorithm>

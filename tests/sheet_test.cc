@@ -1,7 +1,8 @@
-// Sheets to print at home: the A4 and US Letter templates through the real
-// program and typesetter, read back with poppler. Every word is given to the
-// card whose place on the sheet holds it, so that page numbers, holders and
-// codes can be followed from card to card and copy to copy.
+// Sheets to print at home: the A4 and US Letter templates, normal and large
+// print, through the real program and typesetter, read back with poppler.
+// Every word is given to the card whose place on the sheet holds it, so that
+// page numbers, holders and codes can be followed from card to card and copy
+// to copy, and the type on every card checked against its least size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
