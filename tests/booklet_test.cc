@@ -296,6 +296,24 @@ Shape shapeIn(const pdf::Gray& g, const Word& w, double dpi) {
   return shape;
 }
 
+// The width and height of the ink inside a word's box, in mm.
+std::pair<double, double> inkSizeMm(const pdf::Gray& g, const Word& w,
+                                    double dpi) {
+  const double s = dpi / 72.0;
+  int left = g.width, right = -1, top = g.height, bottom = -1;
+  for (int y = std::max(0, static_cast<int>(w.y0 * s));
+       y < std::min(g.height, static_cast<int>(std::ceil(w.y1 * s))); ++y) {
+    for (int x = std::max(0, static_cast<int>(w.x0 * s));
+         x < std::min(g.width, static_cast<int>(std::ceil(w.x1 * s))); ++x) {
+      if (!g.ink(x, y)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {0, 0};
+  return {(right - left + 1) * 25.4 / dpi, (bottom - top + 1) * 25.4 / dpi};
+}
+
 // How much ink would have to move: 0 for the same shape, 1 for shapes that
 // share no cell.
 double difference(const Shape& a, const Shape& b) {
@@ -372,6 +390,11 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
       for (const Word& w : pages[p].words) {
         if (w.text != kTick) continue;
+        // The tick box as printed: at least 2.5 mm square, give or take a
+        // pixel.
+        const auto [boxWidth, boxHeight] = inkSizeMm(images[p], w, dpi);
+        EXPECT_GE(boxWidth, 2.5 - 25.4 / dpi);
+        EXPECT_GE(boxHeight, 2.5 - 25.4 / dpi);
         const Word* code = codeAfter(pages[p], w);
         ASSERT_NE(code, nullptr);
         shapes[key(k, code->text)].push_back(shapeIn(images[p], *code, dpi));
