@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # Prepends the bundled typesetter to PATH when no usable typst is installed.
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
-.PHONY: all setup build run test typst sanitize fuzz format clean windows windows-test bench \
+.PHONY: all setup configure build program run test typst sanitize fuzz format clean windows windows-test bench \
   install package package-test
 
 all: build
@@ -25,11 +25,19 @@ bench: SETUP_TASK = bench
 setup:
 	@tools/setup $(SETUP_TASK)
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+# Everything, the tests included.
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The program alone: compiling the tests takes most of a full build, and a
+# run does not need them.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target codebook
+
+run: program
 	@$(WITH_TYPST) && $(BUILD)/codebook $(ARGS)
 
 # The older Typst releases the shipped templates are also tested on.
@@ -55,11 +63,14 @@ package:
 package-test:
 	@tools/package test $(BUILD)
 
+# One line for the shell, so that `eval "$(make -s typst)"` puts a usable
+# typst on PATH: an export of the bundled one (installed first when missing),
+# or a comment when the one on PATH will do. Anything else goes to stderr.
 typst:
-	@tools/setup typst
+	@tools/setup typst >&2
 	@dir=$$(tools/ensure-typst); \
-	if [ -n "$$dir" ]; then echo "typst: $$dir/typst (add $$dir to PATH)"; \
-	else echo "typst: $$(command -v typst) is recent enough"; fi
+	if [ -n "$$dir" ]; then echo "export PATH=\"$$dir:\$$PATH\""; \
+	else echo "# $$(command -v typst) ($$(typst --version)) will do"; fi
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

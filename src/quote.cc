@@ -1,26 +1,22 @@
 #include "src/quote.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "base/utf8.h"
+#include "src/printable_ranges.h"
 
 namespace {
 
-// Spaces other than ' ', line and paragraph separators, format characters,
-// private use and noncharacters: they would print as nothing or mislead.
+// Letters, marks, numbers, punctuation, symbols and the ASCII space print
+// as themselves; anything else (controls, other spaces, format characters,
+// private use, surrogates, unassigned) would print as nothing or mislead.
 bool isPrintable(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD) return false;
-  if (c < 0x1680) return true;
-  if (c == 0x1680 || c == 0x180E) return false;
-  if (c >= 0x2000 && c <= 0x200F) return false;
-  if (c >= 0x2028 && c <= 0x202F) return false;
-  if (c >= 0x205F && c <= 0x206F) return false;
-  if (c == 0x3000 || c == 0xFEFF) return false;
-  if (c >= 0xE000 && c <= 0xF8FF) return false;
-  if (c >= 0xFFF9 && c <= 0xFFFB) return false;
-  if ((c & 0xFFFE) == 0xFFFE) return false;
-  if (c >= 0xE0000) return false;
-  return true;
+  const auto* after = std::upper_bound(
+      std::begin(kPrintableRanges), std::end(kPrintableRanges), c,
+      [](char32_t value, const PrintableRange& r) { return value < r.first; });
+  return after != std::begin(kPrintableRanges) && c <= std::prev(after)->last;
 }
 
 void appendHex(std::string& out, const char* prefix, unsigned long value,

@@ -9,7 +9,9 @@
 
 // Returns text in double quotes; '"' and '\' get a backslash, \a \b \f \n \r
 // \t \v their short escapes, other control bytes and bytes that are not valid
-// UTF-8 become \xNN, other unprintable characters \uNNNN or \UNNNNNNNN.
+// UTF-8 become \xNN. Letters, marks, numbers, punctuation, symbols (Unicode
+// 15.0) and the ASCII space stay as they are; any other character becomes
+// \uNNNN or \UNNNNNNNN in lower-case hex.
 std::string quote(std::string_view text);
 
 #endif  // CODEBOOK_QUOTE_H_

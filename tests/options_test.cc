@@ -184,6 +184,24 @@ TEST(Quote, EscapesWhatCannotBePrinted) {
       {"\xe2\x80\xa8", R"("\u2028")"},
       {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+      // Printable: letters, marks, numbers, punctuation, symbols and the
+      // ASCII space, by their Unicode 15.0 general category.
+      {"Ж", "\"Ж\""},
+      {" ", R"(" ")"},
+      {"e\xcc\x81", "\"e\xcc\x81\""},                // U+0301, Mn
+      {"\xf3\xa0\x84\x80", "\"\xf3\xa0\x84\x80\""},  // U+E0100, Mn
+      {"\xf0\xb1\x8d\x90", "\"\xf0\xb1\x8d\x90\""},  // U+31350, Lo, new in 15.0
+      // Everything else is escaped.
+      {"\x01", R"("\x01")"},
+      {"\xcd\xb8", R"("\u0378")"},              // unassigned
+      {"\xd8\x80", R"("\u0600")"},              // Cf
+      {"\xc2\xad", R"("\u00ad")"},              // Cf
+      {"\xe2\x80\x8b", R"("\u200b")"},          // Cf
+      {"\xe3\x80\x80", R"("\u3000")"},          // Zs
+      {"\xee\x80\x80", R"("\ue000")"},          // Co
+      {"\xf0\xb2\x8e\xb0", R"("\U000323b0")"},  // unassigned, plane 3
+      {"\xf3\xa0\x80\x81", R"("\U000e0001")"},  // Cf
+      {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},  // noncharacter
   };
   for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.out) << c.in;
 }

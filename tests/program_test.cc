@@ -37,6 +37,22 @@ TEST(Program, HelpAndOptionErrors) {
        2,
        "invalid boolean value \"2\" for -source: parse error\n" + listing},
       {{"---len"}, 2, "bad flag syntax: ---len\n" + listing},
+      // Values are quoted with what cannot be printed escaped: U+0378 is
+      // unassigned, U+0600 a format character, U+E0100 a mark.
+      {{"-len=\xcd\xb8"},
+       2,
+       "invalid value \"\\u0378\" for flag -len: parse error\n" + listing},
+      {{"-count", "\xd8\x80"},
+       2,
+       "invalid value \"\\u0600\" for flag -count: parse error\n" + listing},
+      {{"-len=\xf3\xa0\x84\x80"},
+       2,
+       "invalid value \"\xf3\xa0\x84\x80\" for flag -len: parse error\n" +
+           listing},
+      {{"-source=\xc2\xad"},
+       2,
+       "invalid boolean value \"\\u00ad\" for -source: parse error\n" +
+           listing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
