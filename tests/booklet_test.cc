@@ -314,6 +314,9 @@ std::pair<double, double> inkSizeMm(const pdf::Gray& g, const Word& w,
   return {(right - left + 1) * 25.4 / dpi, (bottom - top + 1) * 25.4 / dpi};
 }
 
+// The least scatter a character's copies are taken to have.
+constexpr double kLeastScatter = 0.05;
+
 // How much ink would have to move: 0 for the same shape, 1 for shapes that
 // share no cell.
 double difference(const Shape& a, const Shape& b) {
@@ -428,7 +431,10 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
         const std::string& y = chars[b];
         const std::string kx = key(k, x), ky = key(k, y);
         const double d = difference(means[kx], means[ky]);
-        const double ratio = d / std::max(spread[kx], spread[ky]);
+        // Copies that all fall on the pixel grid alike do not scatter at
+        // all; a floor keeps "any difference at all" from passing then.
+        const double ratio =
+            d / std::max({spread[kx], spread[ky], kLeastScatter});
         if (d < closest) closest = d, closestPair = x + " / " + y;
         if (isDigit(x) != isDigit(y) && lookAlike(x, y) && d < closestDigit)
           closestDigit = d, closestDigitPair = x + " / " + y;
