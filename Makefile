@@ -47,7 +47,7 @@ test: build
 
 # The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	$(MAKE) test BUILD=build-san BUILD_TYPE=Debug CMAKE_FLAGS=-DCODEBOOK_SANITIZE=ON
+	$(MAKE) test BUILD=build-san BUILD_TYPE=Debug CMAKE_FLAGS="-DCODEBOOK_SANITIZE=ON $(CMAKE_FLAGS)"
 
 # Installs the program, its templates, manual pages and bash completion
 # under PREFIX (DESTDIR is honoured as usual).
@@ -76,7 +76,7 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-san build-fuzz build-win build-bench
+	rm -rf build build-san build-fuzz build-win build-bench build-portable
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 FUZZ_SECONDS ?= 60
@@ -94,7 +94,7 @@ fuzz: setup
 # The native Windows build (MinGW-w64) and its tests under Wine.
 WIN_BUILD ?= build-win
 windows:
-	@tools/windows build $(WIN_BUILD)
+	@tools/windows build $(WIN_BUILD) $(CMAKE_FLAGS)
 
 windows-test: windows
 	@tools/windows test $(WIN_BUILD)

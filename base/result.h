@@ -9,33 +9,35 @@
 #include <utility>
 #include <variant>
 
-// What went wrong, for callers that act on it (a missing file is often no
-// failure at all); the message stays what the user reads.
+namespace codebook {
+
+// What went wrong, as far as a caller acts on it: a missing file is often no
+// failure at all (a free output name). Every other failure is only reported,
+// and its message says what the user reads.
 enum class ErrorKind {
-  kInvalidInput,  // the user's input or a file's content
-  kNotFound,      // no such file or directory
-  kIo,            // any other failure the system reports
-  kOutOfMemory,
+  kOther,
+  kNotFound,  // no such file or directory, on the way or at the end
 };
 
 // One message text; the driver prints it and ends the run.
-struct Error {
+struct [[nodiscard]] Error {
   std::string message;
-  ErrorKind kind = ErrorKind::kInvalidInput;
+  ErrorKind kind = ErrorKind::kOther;
 };
 
 // A failed system call in the form every such message has:
 // "op subject: system message", or "op: system message" without a subject.
-inline Error systemError(std::string_view op, std::string_view subject,
-                         std::string_view systemMessage, ErrorKind kind) {
+inline Error formatSystemError(std::string_view op, std::string_view subject,
+                               std::string_view systemMessage, ErrorKind kind) {
   std::string message(op);
   if (!subject.empty()) message.append(" ").append(subject);
   message.append(": ").append(systemMessage);
   return Error{std::move(message), kind};
 }
 
+// Dropping one unread would lose its error: the compiler says so.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
@@ -60,6 +62,8 @@ class Result {
 // For operations that return nothing but may fail.
 struct Ok {};
 using Status = Result<Ok>;
+
+}  // namespace codebook
 
 // Declares `name` holding the value of the Result `expr`, or returns that
 // Result's error from the calling function. The one helper for passing an

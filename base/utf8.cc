@@ -1,6 +1,6 @@
 #include "base/utf8.h"
 
-namespace utf8 {
+namespace codebook::utf8 {
 
 char32_t decodeAt(std::string_view text, std::size_t pos, std::size_t* size) {
   const auto byte = [&](std::size_t i) {
@@ -80,4 +80,4 @@ std::string encode(std::u32string_view text) {
   return out;
 }
 
-}  // namespace utf8
+}  // namespace codebook::utf8

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace utf8 {
+namespace codebook::utf8 {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
@@ -23,6 +23,6 @@ void append(std::string& out, char32_t c);
 
 std::string encode(std::u32string_view text);
 
-}  // namespace utf8
+}  // namespace codebook::utf8
 
 #endif  // CODEBOOK_BASE_UTF8_H_

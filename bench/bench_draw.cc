@@ -13,6 +13,7 @@
 #include "src/options.h"
 #include "src/platform/random.h"
 
+namespace codebook {
 namespace {
 
 // 10 000 codes of 8 characters: one of the end-to-end runs.
@@ -74,5 +75,6 @@ void BM_DrawCodes(benchmark::State& state) {
 BENCHMARK(BM_DrawCodes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace codebook
 
 BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "src/platform/files.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 constexpr std::size_t kLen = 8;
@@ -42,16 +43,13 @@ std::string templateText() {
 CodeMatrix matrixOf(std::size_t count) {
   Result<Alphabet> alphabet = assembleAlphabet(Options{}.alphabet, "");
   if (!alphabet) std::abort();
-  CodeMatrix codes;
-  codes.alphabet = std::move(*alphabet);
-  codes.count = count;
-  codes.len = kLen;
   std::mt19937 gen(1);
   std::uniform_int_distribution<std::uint16_t> pick(
-      0, static_cast<std::uint16_t>(codes.alphabet.size() - 1));
-  codes.cells.resize(count * kLen);
-  for (std::uint16_t& cell : codes.cells) cell = pick(gen);
-  return codes;
+      0, static_cast<std::uint16_t>(alphabet->size() - 1));
+  std::vector<std::uint16_t> cells(count * kLen);
+  for (std::uint16_t& cell : cells) cell = pick(gen);
+  return CodeMatrix::make(std::move(*alphabet), count, kLen, std::move(cells))
+      .value();
 }
 
 // The three filling steps in the driver's order (codes, alphabet, names),
@@ -59,7 +57,7 @@ CodeMatrix matrixOf(std::size_t count) {
 std::string fill(const std::string& tmpl, const CodeMatrix& codes) {
   Result<std::string> doc = typst::InsertCodes(tmpl, codes);
   if (!doc) std::abort();
-  doc = typst::InsertAlphabet(*doc, codes.alphabet);
+  doc = typst::InsertAlphabet(*doc, codes.alphabet());
   if (!doc) std::abort();
   doc = typst::InsertName(*doc, kNames);
   if (!doc) std::abort();
@@ -141,5 +139,6 @@ BENCHMARK(BM_MemcpyToFreshPages)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace codebook
 
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@
 #include "base/utf8.h"
 #include "src/alphabet.h"
 
+using namespace codebook;  // one entry point, nothing of its own to clash
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 void check(bool ok) {
@@ -23,33 +25,40 @@ void check(bool ok) {
 
 std::string codeList(const CodeMatrix& m) {
   std::string list = "\n";
-  for (std::size_t i = 0; i < m.count; ++i) {
+  for (std::size_t i = 0; i < m.count(); ++i) {
     std::string code;
-    for (std::size_t j = 0; j < m.len; ++j) utf8::append(code, m.at(i, j));
+    for (std::size_t j = 0; j < m.len(); ++j) utf8::append(code, m.at(i, j));
     list += " \"" + typst::quoteEscaper.escape(code) + "\",";
   }
   return list;
 }
 
 }  // namespace
+}  // namespace codebook
+
+using namespace codebook;  // one entry point, nothing of its own to clash
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   FuzzedDataProvider in(data, size);
-  CodeMatrix m;
-  m.count = in.ConsumeIntegralInRange<std::size_t>(0, 16);
-  m.len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+  const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 16);
+  const std::size_t len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+  Alphabet alphabet;
   const std::u32string letters = utf8::decode(in.ConsumeRandomLengthString(64));
   for (char32_t c : letters) {
     bool seen = false;
-    for (char32_t a : m.alphabet) seen = seen || a == c;
-    if (!seen) m.alphabet.push_back(c);
+    for (char32_t a : alphabet) seen = seen || a == c;
+    if (!seen) alphabet.push_back(c);
   }
-  if (m.alphabet.empty()) m.alphabet.push_back(U'А');
-  for (std::size_t i = 0; i < m.count * m.len; ++i) {
-    m.cells.push_back(in.ConsumeIntegralInRange<std::uint16_t>(
-        0, static_cast<std::uint16_t>(m.alphabet.size() - 1)));
+  if (alphabet.empty()) alphabet.push_back(U'А');
+  std::vector<std::uint16_t> cells;
+  for (std::size_t i = 0; i < count * len; ++i) {
+    cells.push_back(in.ConsumeIntegralInRange<std::uint16_t>(
+        0, static_cast<std::uint16_t>(alphabet.size() - 1)));
   }
+  const CodeMatrix m =
+      CodeMatrix::make(std::move(alphabet), count, len, std::move(cells))
+          .value();
   const std::string names = in.ConsumeRandomLengthString(64);
   const std::string tmpl = in.ConsumeRemainingBytesAsString();
 
@@ -66,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(doc1.find(std::string(typst::kCodesMarker) + codeList(m) + ")") !=
         std::string::npos);
 
-  Result<std::string> alpha = typst::InsertAlphabet(doc1, m.alphabet);
+  Result<std::string> alpha = typst::InsertAlphabet(doc1, m.alphabet());
   if (!alpha) return 0;
   std::string line = " ";
-  for (char32_t c : m.alphabet) {
+  for (char32_t c : m.alphabet()) {
     std::string s;
     utf8::append(s, c);
     line += " " + typst::markupEscaper.escape(s);

@@ -9,6 +9,8 @@
 
 #include "src/options.h"
 
+using namespace codebook;  // one entry point, nothing of its own to clash
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::vector<std::string> args(1);

@@ -5,6 +5,8 @@
 
 #include "base/utf8.h"
 
+namespace codebook {
+
 namespace {
 
 struct Preset {
@@ -55,3 +57,5 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
   }
   return result;
 }
+
+}  // namespace codebook

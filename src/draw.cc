@@ -5,6 +5,8 @@
 
 #include "src/platform/random.h"
 
+namespace codebook {
+
 Status SystemRandom::read2(std::uint8_t out[2]) {
   return platform::secureRandom2(out);
 }
@@ -47,17 +49,14 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                  std::to_string(kMaxAlphabet) + " символов"};
   }
 
-  CodeMatrix matrix;
-  matrix.alphabet = alphabet;
-  matrix.count = static_cast<std::size_t>(count);
-  matrix.len = static_cast<std::size_t>(len);
-  const std::size_t cells = matrix.count * matrix.len;
+  const std::size_t cells =
+      static_cast<std::size_t>(count) * static_cast<std::size_t>(len);
+  std::vector<std::uint16_t> drawn;
   try {
-    matrix.cells.reserve(cells);
+    drawn.reserve(cells);
   } catch (const std::bad_alloc&) {
-    return Error{
-        "не хватает памяти для " + std::to_string(cells) + " символов кодов",
-        ErrorKind::kOutOfMemory};
+    return Error{"не хватает памяти для " + std::to_string(cells) +
+                 " символов кодов"};
   }
 
   const auto n = static_cast<std::uint16_t>(alphabet.size());
@@ -73,7 +72,13 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
       if (Status s = random.read2(bytes); !s) return s.error();
       h = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
     } while (h >= limit);
-    matrix.cells.push_back(static_cast<std::uint16_t>(h % n));
+    drawn.push_back(static_cast<std::uint16_t>(h % n));
   }
-  return matrix;
+  // Every cell is below n, so the matrix always forms; value() would throw
+  // only on a bug here.
+  return CodeMatrix::make(alphabet, static_cast<std::size_t>(count),
+                          static_cast<std::size_t>(len), std::move(drawn))
+      .value();
 }
+
+}  // namespace codebook

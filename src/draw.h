@@ -9,6 +9,8 @@
 #include "base/result.h"
 #include "src/progress.h"
 
+namespace codebook {
+
 // Where draws come from; tests replace the system source with a script.
 class RandomSource {
  public:
@@ -32,5 +34,7 @@ inline constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 28;
 Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                              std::uint64_t len, RandomSource& random,
                              ProgressLine* progress = nullptr);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_DRAW_H_

@@ -21,6 +21,7 @@
 #include "src/template_path.h"
 #include "typst/typst.h"
 
+namespace codebook {
 namespace {
 
 [[noreturn]] void fatal(const Error& error) {
@@ -64,8 +65,8 @@ int run(int argc, char** argv) {
                         progress ? &*progress : nullptr));
   progress.reset();
 
-  std::string doc =
-      orFatal(platform::readFile(findTemplate(options.doc, parsed.docGiven)));
+  std::string doc = orFatal(platform::readFile(
+      findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
   doc = orFatal(typst::InsertCodes(doc, codes));
   codes = CodeMatrix{};  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
@@ -91,6 +92,7 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace codebook
 
 // The rule for exceptions, for the whole program: no operation throws on
 // purpose; failures are Error values. Only the standard library throws, and
@@ -98,19 +100,19 @@ int run(int argc, char** argv) {
 // and std::length_error for a size past max_size()), besides a thread that
 // cannot start (std::system_error, caught where the Windows half of the
 // platform layer starts its input writer). Where a stage can name
-// what did not fit it catches them and returns an Error of kind
-// kOutOfMemory with its own words: the code matrix (drawCodes), the template
+// what did not fit it catches them and returns an Error with its own
+// words: the code matrix (drawCodes), the template
 // (platform::readFile) and the filled document (the typst fills). Every
 // other allocation is small and ends up here, where the run ends with
 // "не хватает памяти" like any other error. Anything else thrown is a bug
 // and ends the program through std::terminate.
 int main(int argc, char** argv) {
-  platform::prepareProcess();
+  codebook::platform::prepareProcess();
   try {
-    return run(argc, argv);
+    return codebook::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
+    codebook::fatal(codebook::Error{"не хватает памяти"});
   } catch (const std::length_error&) {
-    fatal(Error{"не хватает памяти", ErrorKind::kOutOfMemory});
+    codebook::fatal(codebook::Error{"не хватает памяти"});
   }
 }

@@ -4,6 +4,8 @@
 
 #include "src/quote.h"
 
+namespace codebook {
+
 namespace {
 
 enum class Kind { kText, kUnsigned, kSwitch };
@@ -248,3 +250,5 @@ std::string helpListing(std::string_view argv0) {
   }
   return out;
 }
+
+}  // namespace codebook

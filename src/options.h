@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/template_path.h"
+
+namespace codebook {
 
 struct Options {
   std::uint64_t len = 4;
   std::uint64_t count = 100;
-  std::string doc = "./dravelinA7.typ";
+  std::string doc = "./" + std::string(kTemplateName);
   bool source = false;
   std::string output = "out";
   std::string name;
@@ -45,5 +48,7 @@ Result<std::uint64_t> parseUnsigned(std::string_view text);
 
 // Errors read "parse error".
 Result<bool> parseSwitch(std::string_view text);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_OPTIONS_H_

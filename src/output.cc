@@ -7,6 +7,8 @@
 #include "src/platform/subprocess.h"
 #include "src/quote.h"
 
+namespace codebook {
+
 namespace {
 
 const char kNoNamePrefix[] = "не удалось выбрать имя для результата: ";
@@ -18,11 +20,13 @@ constexpr int kMaxFailingPairs = 1000;
 struct OutputPair {
   std::string pdf;
   std::string source;
+  // The empty PDF this run created, so that only that file is ever removed.
+  platform::FileId placeholder;
 };
 
 OutputPair pairAt(const std::string& base, std::uint64_t k) {
   const std::string stem = k == 0 ? base : base + "_" + std::to_string(k);
-  return {stem + ".pdf", stem + ".typ"};
+  return {stem + ".pdf", stem + ".typ", {}};
 }
 
 // The next pair from `from` on of which neither file exists: nothing
@@ -63,13 +67,13 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
   for (std::uint64_t from = 0;;) {
     TRY_ASSIGN(k, findFreePair(base, from));
     OutputPair pair = pairAt(base, k);
-    TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, ""));
+    TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, "", &pair.placeholder));
     if (pdf == platform::NewFile::Created) {
       if (!source) return pair;
       const Result<platform::NewFile> written =
           platform::createNewFile(pair.source, doc);
       if (written && *written == platform::NewFile::Created) return pair;
-      platform::removeIfEmpty(pair.pdf);
+      platform::removeIfEmpty(pair.pdf, pair.placeholder);
       if (!written) return written.error();
     }
     if (k == std::numeric_limits<std::uint64_t>::max()) {
@@ -157,6 +161,8 @@ Result<OutputResult> produceOutput(const std::string& doc,
   TRY_ASSIGN(pair, reservePair(options.base, doc, options.source));
   Result<OutputResult> result = typeset(pair, doc, options);
   // Only the empty placeholder goes; whatever the typesetter wrote stays.
-  if (!result) platform::removeIfEmpty(pair.pdf);
+  if (!result) platform::removeIfEmpty(pair.pdf, pair.placeholder);
   return result;
 }
+
+}  // namespace codebook

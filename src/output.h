@@ -9,6 +9,8 @@
 
 #include "base/result.h"
 
+namespace codebook {
+
 struct OutputOptions {
   std::string base;      // the -output value, used unchanged
   bool source = false;   // keep the filled Typst source beside the PDF
@@ -28,5 +30,7 @@ Result<OutputResult> produceOutput(const std::string& doc,
 // "exit status N", in hexadecimal from 65536 up, where a status is more
 // likely an error code of the system than a number the program chose.
 std::string exitStatusText(std::uint32_t status);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_OUTPUT_H_

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace codebook {
+
 namespace {
 
 // Long enough that an ordinary run never shows the line, short enough that
@@ -32,8 +34,10 @@ void ProgressLine::update(std::uint64_t done) {
   const auto now = clock_();
   if (now - start_ < kQuietFor) return;
   if (shownPercent_ >= 0 && now - lastShown_ < kRedrawAfter) return;
-  const int percent = static_cast<int>(
-      done >= total_ ? 100 : static_cast<double>(done) * 100 / total_);
+  const int percent =
+      static_cast<int>(done >= total_ ? 100
+                                      : static_cast<double>(done) * 100 /
+                                            static_cast<double>(total_));
   if (percent == shownPercent_) return;
   const std::string line = label_ + ": " + std::to_string(percent) + "%";
   // Carriage return only: the line is rewritten in place, and a longer one
@@ -48,5 +52,12 @@ void ProgressLine::finish() {
   if (finished_) return;
   finished_ = true;
   if (shownPercent_ < 0) return;
-  sink_("\r" + std::string(shownWidth_, ' ') + "\r");
+  // Built in place: g++ 12 at -O3 takes "\r" + std::string(...) for an
+  // overlapping copy (-Wrestrict), which fails the warnings-as-errors build.
+  std::string blank(shownWidth_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  sink_(blank);
 }
+
+}  // namespace codebook

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace codebook {
+
 class ProgressLine {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -39,5 +41,7 @@ class ProgressLine {
   std::size_t shownWidth_ = 0;  // characters of the line on screen
   bool finished_ = false;
 };
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_PROGRESS_H_

@@ -7,6 +7,8 @@
 #include "base/utf8.h"
 #include "src/printable_ranges.h"
 
+namespace codebook {
+
 namespace {
 
 // Letters, marks, numbers, punctuation, symbols and the ASCII space print
@@ -82,3 +84,5 @@ std::string quote(std::string_view text) {
   out.push_back('"');
   return out;
 }
+
+}  // namespace codebook

@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+namespace codebook {
+
 // Returns text in double quotes; '"' and '\' get a backslash, \a \b \f \n \r
 // \t \v their short escapes, other control bytes and bytes that are not valid
 // UTF-8 become \xNN. Letters, marks, numbers, punctuation, symbols (Unicode
 // 15.0) and the ASCII space stay as they are; any other character becomes
 // \uNNNN or \UNNNNNNNN in lower-case hex.
 std::string quote(std::string_view text);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_QUOTE_H_

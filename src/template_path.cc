@@ -3,6 +3,8 @@
 #include "src/platform/files.h"
 #include "src/platform/self.h"
 
+namespace codebook {
+
 std::string chooseTemplate(
     const std::string& doc, bool docGiven, const std::string& installedDir,
     const std::function<bool(const std::string&)>& isMissing) {
@@ -14,12 +16,15 @@ std::string chooseTemplate(
   return isMissing(installed) ? doc : installed;
 }
 
-std::string findTemplate(const std::string& doc, bool docGiven) {
+std::string findTemplate(const std::string& doc, bool docGiven,
+                         std::string_view argumentZero) {
   if (docGiven) return doc;
-  const Result<std::string> dir = platform::installedDataDir();
+  const Result<std::string> dir = platform::installedDataDir(argumentZero);
   return chooseTemplate(doc, docGiven, dir ? *dir : std::string(),
                         [](const std::string& path) {
                           const Result<bool> taken = platform::queryPath(path);
                           return taken && !*taken;
                         });
 }
+
+}  // namespace codebook

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace codebook {
+
 // The file name of the default template, in the working directory and in
 // the directory installed with the program.
 inline constexpr std::string_view kTemplateName = "dravelinA7.typ";
@@ -21,7 +23,11 @@ std::string chooseTemplate(
     const std::function<bool(const std::string&)>& isMissing);
 
 // chooseTemplate on the real file system, with the directory installed
-// beside the running executable.
-std::string findTemplate(const std::string& doc, bool docGiven);
+// beside the running executable (argumentZero as platform::installedDataDir
+// takes it).
+std::string findTemplate(const std::string& doc, bool docGiven,
+                         std::string_view argumentZero);
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_TEMPLATE_PATH_H_

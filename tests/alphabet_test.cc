@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 TEST(Alphabet, Table) {
@@ -83,3 +84,4 @@ TEST(Utf8, DecodeMatchesReplacementRule) {
 }
 
 }  // namespace
+}  // namespace codebook

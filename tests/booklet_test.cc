@@ -23,6 +23,7 @@
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -709,3 +710,4 @@ TEST_F(Booklet, EveryRunHasItsOwnFingerprint) {
 }
 
 }  // namespace
+}  // namespace codebook

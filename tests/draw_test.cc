@@ -8,6 +8,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 // Hands out a fixed byte script two bytes at a time and fails when it runs
@@ -53,7 +54,7 @@ TEST(Draw, LimitAndDiscard) {
     Result<CodeMatrix> m = drawCodes(firstLetters(c.n), 1, 1, random);
     ASSERT_OK(m);
     EXPECT_EQ(random.requests, 3);
-    EXPECT_EQ(m->cells[0], below % c.n);
+    EXPECT_EQ(m->cells()[0], below % c.n);
   }
 }
 
@@ -64,9 +65,9 @@ TEST(Draw, BigEndianValueAndDrawOrder) {
   const Alphabet ten = firstLetters(10);
   Result<CodeMatrix> m = drawCodes(ten, 2, 3, random);
   ASSERT_TRUE(m.ok());
-  EXPECT_EQ(m->count, 2u);
-  EXPECT_EQ(m->len, 3u);
-  EXPECT_EQ(m->cells, (std::vector<std::uint16_t>{8, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(m->count(), 2u);
+  EXPECT_EQ(m->len(), 3u);
+  EXPECT_EQ(m->cells(), (std::vector<std::uint16_t>{8, 0, 1, 2, 3, 4}));
   EXPECT_EQ(m->at(0, 0), ten[8]);
   EXPECT_EQ(m->at(1, 2), ten[4]);
 }
@@ -80,8 +81,8 @@ TEST(Draw, EmptyMatricesReadNothing) {
     Result<CodeMatrix> m = drawCodes(firstLetters(3), count, len, random);
     ASSERT_OK(m);
     EXPECT_EQ(random.requests, 0);
-    EXPECT_EQ(m->count, count);
-    EXPECT_TRUE(m->cells.empty());
+    EXPECT_EQ(m->count(), count);
+    EXPECT_TRUE(m->cells().empty());
   }
 }
 
@@ -128,7 +129,7 @@ TEST(Draw, SystemSourceLooksUniform) {
   Result<CodeMatrix> m = drawCodes(firstLetters(n), draws / 8, 8, random);
   ASSERT_OK(m);
   std::vector<double> seen(n);
-  for (std::uint16_t cell : m->cells) ++seen.at(cell);
+  for (std::uint16_t cell : m->cells()) ++seen.at(cell);
   double chi2 = 0;
   const double expected = static_cast<double>(draws) / n;
   for (double s : seen) chi2 += (s - expected) * (s - expected) / expected;
@@ -136,3 +137,4 @@ TEST(Draw, SystemSourceLooksUniform) {
 }
 
 }  // namespace
+}  // namespace codebook

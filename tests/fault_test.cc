@@ -1,6 +1,7 @@
 // Faults injected into real runs of the program: a broken random source, a
-// file-size limit while the source is written, a slow typesetter, and two
-// runs racing for the same output names.
+// wait that fails while the typesetter is fed, a file-size limit while the
+// source is written, a slow typesetter, and two runs racing for the same
+// output names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 class FaultTest : public testing::Test {
@@ -41,10 +43,33 @@ TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
                      {{"LD_PRELOAD", FAILING_GETRANDOM},
                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "getrandom: Input/output error\n");
+  EXPECT_EQ(r.err, RANDOM_CALL ": Input/output error\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
   EXPECT_FALSE(testutil::exists(rec_ / "args"));
+}
+
+// The program cannot wait to feed the typesetter: the typesetter got only
+// part of the document, so its success is no success of the run. Its own
+// failure comes first.
+TEST_F(FaultTest, FailedWaitWhileFeedingIsAFailure) {
+  const struct {
+    std::string mode;
+    std::string err;
+  } cases[] = {
+      {"", "write |typst: poll: Cannot allocate memory\n"},
+      {"fail=3", "exit status 3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto r = run({"-count", "3", "-source=false"},
+                       {{"LD_PRELOAD", FAILING_POLL},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
+                       c.mode);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
@@ -103,3 +128,4 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
 }
 
 }  // namespace
+}  // namespace codebook

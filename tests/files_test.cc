@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,7 +54,7 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
               c.state);
     EXPECT_EQ(taken ? "" : taken.error().message, c.error);
     if (!taken) {
-      EXPECT_EQ(taken.error().kind, ErrorKind::kIo);
+      EXPECT_EQ(taken.error().kind, ErrorKind::kOther);
     }
   }
 }
@@ -102,7 +104,7 @@ TEST_F(FilesTest, SystemErrorsCarryTheirKind) {
   testutil::writeFile("file", "x");
   const Result<std::string> below = platform::readFile("file/below.typ");
   ASSERT_FALSE(below.ok());
-  EXPECT_EQ(below.error().kind, ErrorKind::kIo);
+  EXPECT_EQ(below.error().kind, ErrorKind::kOther);
   EXPECT_EQ(below.error().message, "open file/below.typ: Not a directory");
 }
 
@@ -161,17 +163,35 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
 }
 
 TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
-  testutil::writeFile("empty", "");
-  testutil::writeFile("full", "x");
-  testutil::writeFile("target", "");
+  const auto create = [](const char* path, std::string_view data) {
+    platform::FileId id;
+    EXPECT_EQ(*platform::createNewFile(path, data, &id),
+              platform::NewFile::Created);
+    return id;
+  };
+  const platform::FileId empty = create("empty", "");
+  const platform::FileId full = create("full", "x");
+  const platform::FileId target = create("target", "");
   fs::create_symlink("target", "link");
-  for (const char* path : {"empty", "full", "link", "missing"}) {
-    platform::removeIfEmpty(path);
-  }
+  // Another empty file took the name of the one created.
+  const platform::FileId replaced = create("replaced", "");
+  testutil::writeFile("other", "");
+  fs::rename("other", "replaced");
+  const struct {
+    const char* path;
+    platform::FileId created;
+  } cases[] = {{"empty", empty},
+               {"full", full},
+               {"link", target},
+               {"missing", empty},
+               {"replaced", replaced}};
+  for (const auto& c : cases) platform::removeIfEmpty(c.path, c.created);
   EXPECT_FALSE(testutil::exists("empty"));
   EXPECT_TRUE(testutil::exists("full"));
   EXPECT_TRUE(testutil::exists("link"));
   EXPECT_TRUE(testutil::exists("target"));
+  EXPECT_TRUE(testutil::exists("replaced"));
 }
 
 }  // namespace
+}  // namespace codebook

@@ -20,6 +20,7 @@
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,8 +269,11 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
   }
 }
 
+// The stand-in sleeps for two minutes: only a signal ends it sooner. The
+// one-minute bounds below are far beyond any start-up on a loaded machine
+// and only tell a forwarded signal from none.
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
-  setFake("sleep=10000");
+  setFake("sleep=120000");
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (const bool source : {false, true}) {
       SCOPED_TRACE(std::to_string(sig) + (source ? " -source" : ""));
@@ -288,7 +292,7 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
       std::string ids;
       while ((ids = testutil::exists(rec_ + "/ids") ? record("ids") : "")
                  .empty() &&
-             Clock::now() - start < std::chrono::seconds(5)) {
+             Clock::now() - start < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       ASSERT_FALSE(ids.empty());
@@ -296,7 +300,7 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
       const int parent = std::stoi(ids.substr(ids.find('\n') + 1));
       ::kill(parent, sig);
       t.join();
-      EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
       EXPECT_EQ(r.signal, sig);
       EXPECT_EQ(r.exitStatus, -1);
       const char* name = sig == SIGTERM  ? "SIGTERM"
@@ -374,12 +378,17 @@ TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
 }
 
 // The typesetter ends but a process it started keeps its input open and
-// reads nothing: the run ends with the typesetter all the same.
+// reads nothing: the run ends with the typesetter all the same. The document
+// is larger than a pipe holds, so a program that fed on until the input
+// closed would wait for that process; it is still there when the run is
+// over. (Its minute only bounds a run that waits wrongly.)
 TEST_F(HostileTest, BackgroundChildHoldingTheInput) {
-  setFake("hold=3,closein");
-  const auto start = Clock::now();
+  setFake("hold=60,closein");
   const auto r = run({"-count", "20000", "-len", "8"});
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  const int holder = std::stoi(record("holder"));
+  errno = 0;
+  EXPECT_EQ(::kill(holder, 0), 0) << "the run waited for the background child";
+  ::kill(holder, SIGKILL);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
 }
@@ -523,3 +532,4 @@ TEST_F(HostileTest, ShortDrawPrintsNoProgress) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -8,6 +8,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,6 +66,22 @@ TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
   EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// here\n", 0), 0u);
 }
 
+// Started by its bare name through a link on PATH, as package managers
+// install it (Homebrew links bin/codebook into a shared bin): the link is
+// followed to the installed program and its template.
+TEST_F(InstalledProgram, FoundThroughALinkOnThePath) {
+  fs::create_directories(tmp_ / "links");
+  fs::create_symlink(exe_, tmp_ / "links/codebook");
+  const testutil::ProcessResult r =
+      testutil::runProcess({"/bin/sh", "-c", "exec codebook -count 2"}, work_,
+                           {{"PATH", tmp_ / "links" + ":" + tmp_.path()},
+                            {"CODEBOOK_FAKE_RECORD", tmp_.path()},
+                            {"CODEBOOK_FAKE_MODE", ""}});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// installed\n", 0), 0u);
+}
+
 TEST_F(InstalledProgram, WithoutEitherTheErrorNamesTheDefault) {
   fs::remove(tmp_ / "prefix/share/codebook/dravelinA7.typ");
   const testutil::ProcessResult r = run({});
@@ -73,3 +90,4 @@ TEST_F(InstalledProgram, WithoutEitherTheErrorNamesTheDefault) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -9,6 +9,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 using Outcome = ParsedArgs::Outcome;
@@ -212,3 +213,4 @@ TEST(HelpListing, Golden) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -9,6 +9,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,3 +118,4 @@ TEST_F(ProgramTest, Outcomes) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -11,6 +11,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,12 +224,27 @@ TEST_F(OutputTest, MissingTypesetterKeepsTheSource) {
   }
 }
 
+// The system's code decides the kind, as for every failed call: a missing
+// interpreter is "not found" like a missing file.
 TEST_F(OutputTest, TypesetterThatCannotStart) {
-  testutil::writeFile(bin_ + "/typst", "not a program\n", 0755);
-  const Result<OutputResult> result = produce("doc");
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message,
-            "fork/exec " + bin_ + "/typst: Exec format error");
+  const struct {
+    const char* content;
+    const char* cause;
+    ErrorKind kind;
+  } cases[] = {
+      {"not a program\n", "Exec format error", ErrorKind::kOther},
+      {"#!/nonexistent/interpreter\n", "No such file or directory",
+       ErrorKind::kNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    testutil::writeFile(bin_ + "/typst", c.content, 0755);
+    const Result<OutputResult> result = produce("doc");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message,
+              "fork/exec " + bin_ + "/typst: " + c.cause);
+    EXPECT_EQ(result.error().kind, c.kind);
+  }
 }
 
 TEST_F(OutputTest, ArgumentZeroIsTheBareName) {
@@ -297,3 +313,4 @@ TEST(ExitStatusText, DecimalThenHexadecimal) {
 }
 
 }  // namespace
+}  // namespace codebook

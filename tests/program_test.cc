@@ -8,6 +8,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 using testutil::runProcess;
@@ -97,3 +98,4 @@ TEST(Program, BrokenTemplateIsAFatalError) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -8,6 +8,7 @@
 
 #include "src/draw.h"
 
+namespace codebook {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,3 +101,4 @@ TEST(ProgressLine, DrawFinishesTheLineItShowed) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -20,6 +20,7 @@
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -434,3 +435,4 @@ INSTANTIATE_TEST_SUITE_P(Papers, SheetCases, testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+}  // namespace codebook

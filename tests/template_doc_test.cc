@@ -12,6 +12,7 @@
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,3 +106,4 @@ TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -10,6 +10,7 @@
 
 #include "src/options.h"
 
+namespace codebook {
 namespace {
 
 TEST(ChooseTemplate, Table) {
@@ -59,3 +60,4 @@ TEST(ChooseTemplate, AsksNothingWhenDocIsGiven) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -6,7 +6,7 @@
 #include "src/platform/console.h"
 
 int main(int argc, char** argv) {
-  platform::prepareProcess();
+  codebook::platform::prepareProcess();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

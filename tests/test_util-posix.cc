@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace testutil {
+namespace codebook::testutil {
 
 std::string binaryDir() {
   return std::filesystem::path(CODEBOOK_BIN).parent_path().string();
@@ -150,4 +150,4 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   return result;
 }
 
-}  // namespace testutil
+}  // namespace codebook::testutil

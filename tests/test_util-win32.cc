@@ -6,7 +6,7 @@
 #include "src/platform/win32.h"
 #include "tests/test_util.h"
 
-namespace testutil {
+namespace codebook::testutil {
 
 using platform::win32::narrow;
 using platform::win32::widen;
@@ -100,4 +100,4 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   return result;
 }
 
-}  // namespace testutil
+}  // namespace codebook::testutil

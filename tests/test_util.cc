@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-namespace testutil {
+namespace codebook::testutil {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
 
 ScopedEnv::~ScopedEnv() { setVariable(name_, old_); }
 
-}  // namespace testutil
+}  // namespace codebook::testutil

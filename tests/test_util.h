@@ -17,7 +17,7 @@
 
 #include "base/result.h"
 
-namespace testutil {
+namespace codebook::testutil {
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it (read-only files included) at the end of the scope.
@@ -145,9 +145,9 @@ testing::AssertionResult isOk(const Result<T>& result) {
   return testing::AssertionFailure() << "error: " << result.error().message;
 }
 
-}  // namespace testutil
+}  // namespace codebook::testutil
 
-#define ASSERT_OK(expr) ASSERT_TRUE(::testutil::isOk(expr))
-#define EXPECT_OK(expr) EXPECT_TRUE(::testutil::isOk(expr))
+#define ASSERT_OK(expr) ASSERT_TRUE(::codebook::testutil::isOk(expr))
+#define EXPECT_OK(expr) EXPECT_TRUE(::codebook::testutil::isOk(expr))
 
 #endif  // CODEBOOK_TESTS_TEST_UTIL_H_

@@ -10,6 +10,7 @@
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,3 +81,4 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
 }
 
 }  // namespace
+}  // namespace codebook

@@ -17,29 +17,35 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 namespace {
 
-CodeMatrix matrix(Alphabet alphabet, const std::vector<std::u32string>& codes) {
-  CodeMatrix m;
-  m.alphabet = std::move(alphabet);
-  m.count = codes.size();
-  m.len = codes.empty() ? 0 : codes[0].size();
+// The cells of codes, each character an index into alphabet.
+std::vector<std::uint16_t> cellsOf(const Alphabet& alphabet,
+                                   const std::vector<std::u32string>& codes) {
+  std::vector<std::uint16_t> cells;
   for (const std::u32string& code : codes) {
     for (char32_t c : code) {
-      for (std::size_t i = 0; i < m.alphabet.size(); ++i) {
-        if (m.alphabet[i] == c) m.cells.push_back(static_cast<uint16_t>(i));
+      for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (alphabet[i] == c) cells.push_back(static_cast<uint16_t>(i));
       }
     }
   }
-  return m;
+  return cells;
+}
+
+CodeMatrix matrix(Alphabet alphabet, const std::vector<std::u32string>& codes) {
+  std::vector<std::uint16_t> cells = cellsOf(alphabet, codes);
+  return CodeMatrix::make(std::move(alphabet), codes.size(),
+                          codes.empty() ? 0 : codes[0].size(), std::move(cells))
+      .value();
 }
 
 // The filling steps in the driver's order.
 Result<std::string> fill(std::string_view doc, const CodeMatrix& codes,
                          std::string_view names) {
   Result<std::string> d = InsertCodes(doc, codes);
-  if (d.ok()) d = InsertAlphabet(*d, codes.alphabet);
+  if (d.ok()) d = InsertAlphabet(*d, codes.alphabet());
   if (d.ok() && !names.empty()) d = InsertName(*d, names);
   return d;
 }
@@ -245,24 +251,27 @@ TEST(TypstFill, BrokenTemplates) {
   }
 }
 
-TEST(TypstFill, BadMatrixOrHugeListIsAnError) {
+// A matrix whose cells do not fit its size or its alphabet never forms, so
+// no filling step can read past either.
+TEST(TypstFill, BrokenMatrixNeverForms) {
+  const Alphabet a = {U'A'};
+  EXPECT_TRUE(CodeMatrix::make(a, 1, 2, {0, 0}));
+  EXPECT_FALSE(CodeMatrix::make(a, 1, 2, {0}));   // a cell short
+  EXPECT_FALSE(CodeMatrix::make(a, 1, 1, {1}));   // past the alphabet
+  EXPECT_FALSE(CodeMatrix::make({}, 1, 1, {0}));  // no alphabet at all
+  EXPECT_FALSE(CodeMatrix::make(a, std::size_t{1} << 33, std::size_t{1} << 33,
+                                {}));           // count*len wraps
+  EXPECT_TRUE(CodeMatrix::make({}, 5, 0, {}));  // empty codes
+}
+
+TEST(TypstFill, HugeListIsAnError) {
   const std::string doc =
       "/* columns */ #columns(4)/* codes */ #let codes = ()";
-  CodeMatrix shortCells = matrix({U'A'}, {U"AA"});
-  shortCells.cells.pop_back();
-  CodeMatrix badIndex = matrix({U'A'}, {U"A"});
-  badIndex.cells[0] = 1;
-  CodeMatrix overflowingCells = matrix({U'A'}, {});
-  overflowingCells.count = std::size_t{1} << 33;
-  overflowingCells.len = std::size_t{1} << 33;
-  CodeMatrix hugeList = matrix({U'A'}, {});  // count codes of length zero
-  hugeList.count = std::numeric_limits<std::size_t>::max() / 2;
-
-  EXPECT_EQ(messageOf(InsertCodes(doc, shortCells)),
-            "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, badIndex)), "матрица кодов повреждена");
-  EXPECT_EQ(messageOf(InsertCodes(doc, overflowingCells)),
-            "матрица кодов повреждена");
+  // count codes of length zero
+  const CodeMatrix hugeList =
+      CodeMatrix::make({U'A'}, std::numeric_limits<std::size_t>::max() / 2, 0,
+                       {})
+          .value();
   EXPECT_EQ(messageOf(InsertCodes(doc, hugeList)),
             "документ не помещается в память");
 }
@@ -297,4 +306,4 @@ TEST(TypstEscaper, NeverEscapesAReplacementAgain) {
 }
 
 }  // namespace
-}  // namespace typst
+}  // namespace codebook::typst

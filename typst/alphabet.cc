@@ -10,7 +10,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 
 Result<std::string> InsertAlphabet(std::string_view doc,
                                    const Alphabet& alphabet) {
@@ -48,4 +48,4 @@ Result<std::string> InsertAlphabet(std::string_view doc,
   });
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

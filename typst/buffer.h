@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 
-namespace typst {
+namespace codebook::typst {
 
 inline constexpr std::string_view kTooLarge = "документ не помещается в память";
 
@@ -48,12 +48,12 @@ Result<std::string> withoutThrowing(Fill fill) {
   try {
     return fill();
   } catch (const std::length_error&) {
-    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
+    return Error{std::string(kTooLarge)};
   } catch (const std::bad_alloc&) {
-    return Error{std::string(kTooLarge), ErrorKind::kOutOfMemory};
+    return Error{std::string(kTooLarge)};
   }
 }
 
-}  // namespace typst
+}  // namespace codebook::typst
 
 #endif  // CODEBOOK_TYPST_BUFFER_H_

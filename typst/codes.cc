@@ -12,7 +12,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 namespace {
 
 char columnDigit(std::uint64_t len) {
@@ -20,20 +20,6 @@ char columnDigit(std::uint64_t len) {
   if (len <= 12) return '3';
   if (len <= 20) return '2';
   return '1';
-}
-
-// The cells index the alphabet directly; a matrix that does not hold
-// count * len valid indices would make InsertCodes read out of bounds.
-bool consistent(const CodeMatrix& codes) {
-  std::size_t cells;
-  if (__builtin_mul_overflow(codes.count, codes.len, &cells) ||
-      cells != codes.cells.size()) {
-    return false;
-  }
-  for (std::uint16_t cell : codes.cells) {
-    if (cell >= codes.alphabet.size()) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -54,8 +40,7 @@ Result<std::string> columns(std::string_view doc, std::uint64_t len) {
 
 Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
   return withoutThrowing([&]() -> Result<std::string> {
-    if (!consistent(codes)) return Error{"матрица кодов повреждена"};
-    TRY_ASSIGN(d, columns(doc, codes.len));
+    TRY_ASSIGN(d, columns(doc, codes.len()));
     std::string_view filled = d;
     TRY_ASSIGN(p, parseStr(filled, kCodesMarker));
     std::size_t q = filled.find(')', p);
@@ -66,28 +51,28 @@ Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
 
     // A code is mostly a few alphabet characters repeated, so each character
     // is encoded and escaped once rather than once per cell.
-    std::vector<std::string> escaped(codes.alphabet.size());
+    std::vector<std::string> escaped(codes.alphabet().size());
     std::string encoded;
-    for (std::size_t i = 0; i < codes.alphabet.size(); ++i) {
+    for (std::size_t i = 0; i < codes.alphabet().size(); ++i) {
       encoded.clear();
-      utf8::append(encoded, codes.alphabet[i]);
+      utf8::append(encoded, codes.alphabet()[i]);
       quoteEscaper.appendTo(escaped[i], encoded);
     }
 
     // Line feed, then ` "…",` per code.
     BufferSize size(filled.size() - (q - p));
-    size.add(1).add(4, codes.count);
-    for (std::uint16_t cell : codes.cells) size.add(escaped[cell].size());
+    size.add(1).add(4, codes.count());
+    for (std::uint16_t cell : codes.cells()) size.add(escaped[cell].size());
     if (!size.fits()) return Error{std::string(kTooLarge)};
 
     std::string out;
     out.reserve(size.bytes());
     out.append(filled.substr(0, p));
     out.push_back('\n');
-    for (std::size_t code = 0; code < codes.count; ++code) {
+    for (std::size_t code = 0; code < codes.count(); ++code) {
       out.append(" \"");
-      for (std::size_t pos = 0; pos < codes.len; ++pos) {
-        out.append(escaped[codes.cells[code * codes.len + pos]]);
+      for (std::size_t pos = 0; pos < codes.len(); ++pos) {
+        out.append(escaped[codes.cell(code, pos)]);
       }
       out.append("\",");
     }
@@ -96,4 +81,4 @@ Result<std::string> InsertCodes(std::string_view doc, const CodeMatrix& codes) {
   });
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

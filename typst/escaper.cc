@@ -1,6 +1,6 @@
 #include "typst/escaper.h"
 
-namespace typst {
+namespace codebook::typst {
 
 void Escaper::appendTo(std::string& out, std::string_view text) const {
   for (char c : text) {
@@ -20,4 +20,4 @@ std::string Escaper::escape(std::string_view text) const {
   return out;
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace typst {
+namespace codebook::typst {
 
 struct Replacement {
   char byte;
@@ -46,6 +46,6 @@ inline constexpr Escaper markupEscaper{
     {'[', "\\["},   {']', "\\]"}, {'~', "\\~"},
 };
 
-}  // namespace typst
+}  // namespace codebook::typst
 
 #endif  // CODEBOOK_TYPST_ESCAPER_H_

@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace typst {
+namespace codebook::typst {
 
 // Only the first occurrence of each marker is filled.
 inline constexpr std::string_view kColumnsMarker = "/* columns */ #columns(";
@@ -32,6 +32,6 @@ Result<std::size_t> parseStr(std::string_view doc, std::string_view marker);
 // codes of len characters: shorter codes fit more columns on a page.
 Result<std::string> columns(std::string_view doc, std::uint64_t len);
 
-}  // namespace typst
+}  // namespace codebook::typst
 
 #endif  // CODEBOOK_TYPST_FILL_H_

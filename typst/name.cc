@@ -9,7 +9,7 @@
 #include "typst/fill.h"
 #include "typst/typst.h"
 
-namespace typst {
+namespace codebook::typst {
 namespace {
 
 // Cut at every comma; parts keep their spaces and may be empty, so that the
@@ -79,4 +79,4 @@ Result<std::string> InsertName(std::string_view doc, std::string_view names) {
   });
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

@@ -2,7 +2,7 @@
 
 #include "typst/fill.h"
 
-namespace typst {
+namespace codebook::typst {
 
 Result<std::size_t> parseStr(std::string_view doc, std::string_view marker) {
   std::size_t at = doc.find(marker);
@@ -12,4 +12,4 @@ Result<std::size_t> parseStr(std::string_view doc, std::string_view marker) {
   return at + marker.size();
 }
 
-}  // namespace typst
+}  // namespace codebook::typst

@@ -12,7 +12,7 @@
 #include "base/code_matrix.h"
 #include "base/result.h"
 
-namespace typst {
+namespace codebook::typst {
 
 // Writes the column digit chosen by the length of the codes, then the code
 // list.
@@ -26,6 +26,6 @@ Result<std::string> InsertAlphabet(std::string_view doc,
 // heading at all of them. Called only when names is not empty.
 Result<std::string> InsertName(std::string_view doc, std::string_view names);
 
-}  // namespace typst
+}  // namespace codebook::typst
 
 #endif  // CODEBOOK_TYPST_TYPST_H_

@@ -9,7 +9,7 @@
 #include "src/platform/console.h"
 #include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
 void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -47,11 +47,11 @@ Status writeStdout(std::string_view text) {
   // A closed descriptor may fail before any call sets errno.
   const int err = errno != 0 ? errno : EBADF;
   std::clearerr(stdout);
-  return systemError("write", "stdout", static_cast<unsigned long>(err));
+  return errorFromCode("write", "stdout", static_cast<unsigned long>(err));
 }
 
 void writeStderr(std::string_view text) { writeAll(stderr, text); }
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-}  // namespace platform
+}  // namespace codebook::platform

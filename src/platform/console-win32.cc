@@ -10,7 +10,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 // The narrow argv the C runtime builds is in the ANSI code page, which
@@ -93,7 +93,7 @@ std::string programName(int, char**) {
 Status writeStdout(std::string_view text) {
   const DWORD err = writeTo(STD_OUTPUT_HANDLE, text);
   if (err == 0) return Ok{};
-  return systemError("write", "stdout", err);
+  return errorFromCode("write", "stdout", err);
 }
 
 void writeStderr(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }
@@ -103,4 +103,4 @@ bool stderrIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

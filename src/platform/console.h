@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // Called once at start. A typesetter that stops reading must not kill us
 // mid-write, and an exhausted file-size limit must surface as a write error.
@@ -30,6 +30,6 @@ void writeStderr(std::string_view text);
 // is rewritten in place makes sense.
 bool stderrIsTerminal();
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_CONSOLE_H_

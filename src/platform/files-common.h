@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "src/platform/files.h"
 
-namespace platform {
+namespace codebook::platform {
 
 inline Error notFileOrPipe(const std::string& path) {
   return Error{"шаблон " + path + " не является обычным файлом или каналом"};
@@ -44,12 +44,11 @@ Result<std::string> readBounded(const std::string& path, std::uint64_t sizeHint,
       data.append(buf, *n);
     }
   } catch (const std::bad_alloc&) {
-    return Error{"не хватает памяти для шаблона " + path,
-                 ErrorKind::kOutOfMemory};
+    return Error{"не хватает памяти для шаблона " + path};
   }
   return tooLarge(path);
 }
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_FILES_COMMON_H_

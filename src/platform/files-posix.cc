@@ -12,7 +12,7 @@
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 // open(2), tried again when a signal interrupts it; -1 with errno set on
@@ -29,11 +29,11 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 Result<std::string> readFile(const std::string& path) {
   const UniqueFd file(openRetrying(path, O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return systemError("open", path, errno);
+  if (!file.valid()) return errorFromCode("open", path, errno);
   const int fd = file.get();
 
   struct stat st;
-  if (::fstat(fd, &st) != 0) return systemError("fstat", path, errno);
+  if (::fstat(fd, &st) != 0) return errorFromCode("fstat", path, errno);
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
     return notFileOrPipe(path);
   }
@@ -45,7 +45,7 @@ Result<std::string> readFile(const std::string& path) {
                          const ssize_t n = ::read(fd, buf, want);
                          if (n >= 0) return static_cast<std::size_t>(n);
                          if (errno != EINTR)
-                           return systemError("read", path, errno);
+                           return errorFromCode("read", path, errno);
                        }
                      });
 }
@@ -57,19 +57,36 @@ Result<bool> queryPath(const std::string& path) {
   if (::lstat(path.c_str(), &st) == 0) return true;
   // A file where a directory should be leaves nothing at the path either.
   if (errno == ENOTDIR) return false;
-  const Error error = systemError("lstat", path, errno);
+  const Error error = errorFromCode("lstat", path, errno);
   if (error.kind == ErrorKind::kNotFound) return false;
   return error;
 }
 
-Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
+namespace {
+
+FileId idOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev),
+                static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+Result<NewFile> createNewFile(const std::string& path, std::string_view data,
+                              FileId* id) {
   UniqueFd file(openRetrying(
       path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid() && errno == EEXIST) return NewFile::Taken;
-  if (!file.valid()) return systemError("open", path, errno);
+  if (!file.valid()) return errorFromCode("open", path, errno);
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
-  if (::fchmod(file.get(), 0600) != 0) return systemError("chmod", path, errno);
+  if (::fchmod(file.get(), 0600) != 0)
+    return errorFromCode("chmod", path, errno);
+  if (id != nullptr) {
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+      return errorFromCode("fstat", path, errno);
+    *id = idOf(st);
+  }
 
   // Past the file-size limit the write fails with EFBIG: prepareProcess
   // ignores SIGXFSZ for the whole process.
@@ -78,12 +95,12 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
     if (n >= 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
     } else if (errno != EINTR) {
-      return systemError("write", path, errno);
+      return errorFromCode("write", path, errno);
     }
   }
   // A failed close can be the first report of a failed write (NFS), so it
   // counts; it is not retried because the descriptor is gone either way.
-  if (file.close() != 0) return systemError("close", path, errno);
+  if (file.close() != 0) return errorFromCode("close", path, errno);
   return NewFile::Created;
 }
 
@@ -98,22 +115,24 @@ UniqueFd openNoFollow(const std::string& path) {
 
 }  // namespace
 
-void removeIfEmpty(const std::string& path) {
+void removeIfEmpty(const std::string& path, const FileId& created) {
   const UniqueFd file = openNoFollow(path);
   if (!file.valid()) return;
   const int fd = file.get();
   struct stat opened;
   struct stat named;
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_size != 0) {
+  // Held open, the file keeps its identity: no other file can take it.
+  if (::fstat(fd, &opened) != 0 || idOf(opened) != created ||
+      !S_ISREG(opened.st_mode) || opened.st_size != 0) {
     return;
   }
   // There is no removal through a descriptor: the name must still lead to
-  // the file just checked.
-  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-      named.st_ino != opened.st_ino) {
-    return;
-  }
+  // the file just checked. What remains is the moment between this check and
+  // the unlink, in which another process could rename a file of its own onto
+  // the name and lose it. POSIX has no call to close it (unlink takes a name
+  // only); it needs write access to the directory, which lets that process
+  // remove or replace the run's files anyway.
+  if (::lstat(path.c_str(), &named) != 0 || idOf(named) != created) return;
   ::unlink(path.c_str());
 }
 
@@ -125,18 +144,18 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
     if (err == ENOENT) return ProtectResult{FileState::Missing, std::nullopt};
     // O_NOFOLLOW reports a link at the path as ELOOP.
     if (err == ELOOP) return ProtectResult{FileState::NotRegular, std::nullopt};
-    return systemError("open", path, err);
+    return errorFromCode("open", path, err);
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) return systemError("fstat", path, errno);
+  if (::fstat(fd, &st) != 0) return errorFromCode("fstat", path, errno);
   if (!S_ISREG(st.st_mode)) {
     return ProtectResult{FileState::NotRegular, std::nullopt};
   }
   if (st.st_size == 0) return ProtectResult{FileState::Empty, std::nullopt};
   ProtectResult result{FileState::Protected, std::nullopt};
   if (::fchmod(fd, 0400) != 0)
-    result.chmodError = systemError("chmod", path, errno);
+    result.chmodError = errorFromCode("chmod", path, errno);
   return result;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

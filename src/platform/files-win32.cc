@@ -11,10 +11,16 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 using win32::Handle;
+
+FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{
+      info.dwVolumeSerialNumber,
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
 
 }  // namespace
 
@@ -25,7 +31,7 @@ Result<std::string> readFile(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                             nullptr));
-  if (!file.valid()) return systemError("open", path, ::GetLastError());
+  if (!file.valid()) return errorFromCode("open", path, ::GetLastError());
 
   const DWORD type = ::GetFileType(file.get());
   BY_HANDLE_FILE_INFORMATION info;
@@ -49,7 +55,7 @@ Result<std::string> readFile(const std::string& path) {
                          // The writer of a pipe closing its end is the end of
                          // the input.
                          if (err == ERROR_BROKEN_PIPE) return std::size_t{0};
-                         return systemError("read", path, err);
+                         return errorFromCode("read", path, err);
                        }
                        return std::size_t{n};
                      });
@@ -63,30 +69,48 @@ Result<bool> queryPath(const std::string& path) {
       INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  const Error error = systemError("GetFileAttributes", path, ::GetLastError());
+  const Error error =
+      errorFromCode("GetFileAttributes", path, ::GetLastError());
   if (error.kind == ErrorKind::kNotFound) return false;
   return error;
 }
 
-Result<NewFile> createNewFile(const std::string& path, std::string_view data) {
+Result<NewFile> createNewFile(const std::string& path, std::string_view data,
+                              FileId* id) {
+  // The folder's inherited entries would let in whoever the folder lets in
+  // (on a shared machine often every user); the file gets its own instead.
+  Result<win32::SecurityDescriptor> ownerOnly = win32::currentUserOnly();
+  if (!ownerOnly) {
+    return Error{"open " + path + ": " + ownerOnly.error().message,
+                 ownerOnly.error().kind};
+  }
+  SECURITY_ATTRIBUTES security{sizeof security, ownerOnly->get(), FALSE};
   // CREATE_NEW fails on anything at the path; with the reparse-point flag a
   // link there is never followed to create its target.
   Handle file(::CreateFileW(
-      win32::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      win32::widen(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+      &security, CREATE_NEW,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
       return NewFile::Taken;
     }
-    return systemError("open", path, err);
+    return errorFromCode("open", path, err);
+  }
+  if (id != nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) {
+      return errorFromCode("open", path, ::GetLastError());
+    }
+    *id = idOf(info);
   }
 
   if (const DWORD err = win32::writeAll(file.get(), data)) {
-    return systemError("write", path, err);
+    return errorFromCode("write", path, err);
   }
   if (!::CloseHandle(file.release())) {
-    return systemError("close", path, ::GetLastError());
+    return errorFromCode("close", path, ::GetLastError());
   }
   return NewFile::Created;
 }
@@ -111,12 +135,13 @@ bool isPlainFile(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-void removeIfEmpty(const std::string& path) {
+void removeIfEmpty(const std::string& path, const FileId& created) {
   Handle file(openEntry(path, DELETE | FILE_READ_ATTRIBUTES));
   if (!file.valid()) return;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info) || !isPlainFile(info) ||
-      info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      idOf(info) != created || !isPlainFile(info) || info.nFileSizeHigh != 0 ||
+      info.nFileSizeLow != 0) {
     return;
   }
   // Removed through the handle just checked, whatever the name leads to now.
@@ -132,11 +157,11 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
       return ProtectResult{FileState::Missing, std::nullopt};
     }
-    return systemError("open", path, err);
+    return errorFromCode("open", path, err);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file.get(), &info)) {
-    return systemError("open", path, ::GetLastError());
+    return errorFromCode("open", path, ::GetLastError());
   }
   if (!isPlainFile(info)) {
     return ProtectResult{FileState::NotRegular, std::nullopt};
@@ -148,13 +173,13 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
   // Zero times leave them as they are; normal is only valid alone.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_READONLY;
-  basic.FileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+  basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_NORMAL};
   ProtectResult result{FileState::Protected, std::nullopt};
   if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic,
                                     sizeof basic)) {
-    result.chmodError = systemError("chmod", path, ::GetLastError());
+    result.chmodError = errorFromCode("chmod", path, ::GetLastError());
   }
   return result;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

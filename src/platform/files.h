@@ -4,13 +4,14 @@
 #define CODEBOOK_PLATFORM_FILES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // The most a template may hold. A template is a few kilobytes of Typst; a
 // limit three orders of magnitude above that still leaves room for embedded
@@ -32,22 +33,33 @@ Result<bool> queryPath(const std::string& path);
 // Whether c separates directories in a path ("/", and on Windows also "\\").
 bool isSeparator(char c);
 
+// Which file a path leads to, whatever its name: to tell the file a run
+// created from one that took its name later.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 enum class NewFile {
   Created,
   Taken,  // something was already at the path; nothing was written
 };
 
 // Creates a file that did not exist, readable and writable by its owner only
-// whatever the umask, and writes data into it. Anything already at the path,
-// a symbolic link included, counts as taken, so nothing that appeared since a
-// query is written through and a concurrent run can move on to other names.
+// (on Windows: a security descriptor that lets only the current user in,
+// not inherited from the folder), and writes data into it. Anything already
+// at the path, a symbolic link included, counts as taken, so nothing that
+// appeared since a query is written through and a concurrent run can move on
+// to other names. A created file's identity goes to *id when id is given.
 // Errors read "open|write|close <path>: <system message>".
-Result<NewFile> createNewFile(const std::string& path, std::string_view data);
+Result<NewFile> createNewFile(const std::string& path, std::string_view data,
+                              FileId* id = nullptr);
 
-// Removes the file at path only while it is an empty regular file: the
-// placeholder of a run that failed before anything was written into it.
-// Anything else stays, and failures are ignored.
-void removeIfEmpty(const std::string& path);
+// Removes the file at path only while it is the empty regular file created
+// as `created`: the placeholder of a run that failed before anything was
+// written into it. Anything else stays, and failures are ignored.
+void removeIfEmpty(const std::string& path, const FileId& created);
 
 enum class FileState {
   Protected,   // a regular file with content, now readable by its owner only
@@ -69,6 +81,6 @@ struct ProtectResult {
 // passes the change to its target. Errors read "open <path>: <message>".
 Result<ProtectResult> makeReadOnly(const std::string& path);
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_FILES_H_

@@ -11,7 +11,7 @@
 #include "src/platform/random.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 // An NTSTATUS has its texts in ntdll rather than among the system's errors.
@@ -37,4 +37,4 @@ Status secureRandom2(std::uint8_t out[2]) {
   return Ok{};
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

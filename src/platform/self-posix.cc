@@ -1,36 +1,19 @@
-// The executable's location on POSIX systems, read from /proc/self/exe: the
-// kernel's own record, unlike argument zero, which the caller chooses.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// The directory installed with the program on POSIX systems, found from the
+// executable's own path (posix_calls.h says how each system tells it).
 #include <filesystem>
 #include <string>
 
+#include "src/platform/posix_calls.h"
 #include "src/platform/self.h"
-#include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
-Result<std::string> installedDataDir() {
-  std::string exe(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-    if (n < 0) {
-      return systemError("readlink", "/proc/self/exe",
-                         static_cast<unsigned long>(errno));
-    }
-    // readlink truncates silently: a full buffer may be a cut path.
-    if (static_cast<std::size_t>(n) < exe.size()) {
-      exe.resize(static_cast<std::size_t>(n));
-      break;
-    }
-    exe.resize(exe.size() * 2);
-  }
+Result<std::string> installedDataDir(std::string_view argumentZero) {
+  TRY_ASSIGN(exe, posix::executablePath(argumentZero));
   // <prefix>/bin/codebook -> <prefix>/share/codebook
   const std::filesystem::path prefix =
       std::filesystem::path(exe).parent_path().parent_path();
   return (prefix / "share" / "codebook").string();
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

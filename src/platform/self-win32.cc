@@ -8,15 +8,15 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 
-Result<std::string> installedDataDir() {
+Result<std::string> installedDataDir(std::string_view) {
   std::wstring exe(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, exe.data(),
                                          static_cast<DWORD>(exe.size()));
     if (n == 0) {
-      return systemError("GetModuleFileNameW", "", ::GetLastError());
+      return errorFromCode("GetModuleFileNameW", "", ::GetLastError());
     }
     // A path that fills the buffer may have been cut short.
     if (n < exe.size()) {
@@ -30,4 +30,4 @@ Result<std::string> installedDataDir() {
   return win32::narrow(exe);
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -4,17 +4,20 @@
 #define CODEBOOK_PLATFORM_SELF_H_
 
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // The directory that holds the templates installed with the program: the
 // share/codebook directory beside the executable's bin directory on POSIX
 // systems, the executable's own directory on Windows (the zip keeps them
-// side by side). An error when the system cannot say where the executable is.
-Result<std::string> installedDataDir();
+// side by side). argumentZero is the program's argument zero, the last resort
+// of systems that cannot say where the executable is; an error when it does
+// not tell either.
+Result<std::string> installedDataDir(std::string_view argumentZero);
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_SELF_H_

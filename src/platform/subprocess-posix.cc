@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +14,15 @@
 #include <iterator>
 #include <memory>
 
+#include "src/platform/posix_calls.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/subprocess.h"
+#include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
 extern char** environ;
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 std::string systemMessage(int err) { return std::strerror(err); }
@@ -37,9 +38,12 @@ volatile sig_atomic_t childPid = 0;
 volatile sig_atomic_t receivedSignal = 0;
 
 void forwardSignal(int sig) {
+  // The signal may land between a call and the read of its errno.
+  const int savedErrno = errno;
   receivedSignal = sig;
   const pid_t child = childPid;
   if (child > 0) ::kill(child, sig);
+  errno = savedErrno;
 }
 
 const char* signalName(int sig) {
@@ -115,14 +119,24 @@ class Feeder {
       } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         return;
       } else if (errno != EINTR) {
-        if (errno != EPIPE) failure_ = systemMessage(errno);
-        stop();
+        if (errno == EPIPE) {
+          stop();
+        } else {
+          fail(systemMessage(errno));
+        }
       }
     }
   }
 
   // Closing the pipe is the child's end of input.
   void stop() { fd_.reset(); }
+
+  // Stops feeding for a failure other than the child's closing its input:
+  // the child got only part of it.
+  void fail(std::string message) {
+    failure_ = std::move(message);
+    stop();
+  }
 
   const std::optional<std::string>& failure() const { return failure_; }
 
@@ -141,17 +155,6 @@ int hasEnded(pid_t pid, int options) {
     return -1;
   }
   return info.si_pid == pid ? 1 : 0;
-}
-
-// A descriptor that becomes readable when the child ends, or none where the
-// system has none (before Linux 5.3, or filtered away).
-UniqueFd childEndDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-#else
-  (void)pid;
-  return UniqueFd();
-#endif
 }
 
 std::string signalDescription(int sig, bool coreDumped) {
@@ -217,12 +220,16 @@ class PosixChild : public system::Child {
 
   Result<system::Exit> finish(std::string_view data) override {
     Feeder feeder(std::move(input_), data);
-    const UniqueFd ended = childEndDescriptor(pid_);
+    const UniqueFd ended = posix::childEndDescriptor(pid_);
     while (feeder.feeding()) {
       pollfd fds[2] = {{feeder.fd(), POLLOUT, 0}, {ended.get(), POLLIN, 0}};
       // Without a descriptor for the child's end, look for it now and then.
       const int n = ::poll(fds, ended.valid() ? 2 : 1, ended.valid() ? -1 : 50);
-      if (n < 0 && errno != EINTR) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        feeder.fail("poll: " + systemMessage(errno));
+        break;
+      }
       if (ended.valid() && fds[1].revents != 0) break;
       if (!ended.valid() && hasEnded(pid_, WNOHANG) == 1) break;
       if (fds[0].revents != 0) feeder.write();
@@ -243,7 +250,9 @@ class PosixChild : public system::Child {
     while (waitError == 0 && ::waitpid(pid_, &status, 0) < 0) {
       if (errno != EINTR) waitError = errno;
     }
-    if (waitError != 0) return Error{systemMessage(waitError)};
+    if (waitError != 0) {
+      return Error{systemMessage(waitError), kindOfCode(waitError)};
+    }
 
     system::Exit exit;
     exit.inputFailure = feeder.failure();
@@ -287,7 +296,9 @@ std::optional<FileId> runnableFile(const std::string& path) {
 }
 
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
-  const auto failure = [](int err) { return Error{systemMessage(err)}; };
+  const auto failure = [](int err) {
+    return Error{systemMessage(err), kindOfCode(err)};
+  };
 
   std::vector<char*> argv;
   for (const std::string& arg : run.args) {
@@ -304,7 +315,7 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   UniqueFd writeEnd;
   if (run.input) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return failure(errno);
+    if (posix::closeOnExecPipe(fds) != 0) return failure(errno);
     readEnd.reset(fds[0]);
     writeEnd.reset(fds[1]);
     // Only this end waits on nothing; the child reads as usual.
@@ -376,4 +387,4 @@ void endAsInterrupted() {
   std::_Exit(128 + sig);
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/platform/files.h"
 #include "src/platform/subprocess.h"
 
-namespace platform::system {
-
-// Which file a path names, to tell two paths to the same file.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  bool operator==(const FileId&) const = default;
-};
+namespace codebook::platform::system {
 
 // Every part of text between separators, empty ones included.
 std::vector<std::string> splitAt(std::string_view text, char separator);
@@ -45,7 +39,7 @@ struct Exit {
   std::optional<std::uint32_t> status;  // set when it ended by itself
   std::string signal;                   // otherwise, what stopped it
   // A failure feeding the input other than the child closing it early: the
-  // system's message.
+  // system's message, after the call's name when that is not the write.
   std::optional<std::string> inputFailure;
   // A termination signal that reached this program meanwhile.
   std::optional<std::string> interruptedBy;
@@ -64,6 +58,6 @@ class Child {
 // "fork/exec <program>: ".
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run);
 
-}  // namespace platform::system
+}  // namespace codebook::platform::system
 
 #endif  // CODEBOOK_PLATFORM_SUBPROCESS_SYSTEM_H_

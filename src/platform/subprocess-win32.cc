@@ -10,9 +10,10 @@
 
 #include "src/platform/subprocess-system.h"
 #include "src/platform/subprocess.h"
+#include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 namespace {
 
 using win32::Handle;
@@ -110,10 +111,13 @@ class Win32Child : public system::Child {
       waitError = ::GetLastError();
     }
     if (writer.joinable()) writer.join();
-    if (waitError != 0) return Error{win32::systemMessage(waitError)};
+    if (waitError != 0) {
+      return Error{win32::systemMessage(waitError), kindOfCode(waitError)};
+    }
     DWORD code = 0;
     if (!::GetExitCodeProcess(process_.get(), &code)) {
-      return Error{win32::systemMessage(::GetLastError())};
+      const DWORD err = ::GetLastError();
+      return Error{win32::systemMessage(err), kindOfCode(err)};
     }
     exit.status = code;
     return exit;
@@ -164,7 +168,7 @@ std::optional<FileId> runnableFile(const std::string& path) {
 
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   const auto systemFailure = [](DWORD err) {
-    return Error{win32::systemMessage(err)};
+    return Error{win32::systemMessage(err), kindOfCode(err)};
   };
 
   std::vector<std::wstring> args;
@@ -260,4 +264,4 @@ Result<std::string> findProgram(const std::string& name) {
 // included; nothing is forwarded, so there is nothing to end with.
 void endAsInterrupted() {}
 
-}  // namespace platform
+}  // namespace codebook::platform

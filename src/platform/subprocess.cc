@@ -5,7 +5,7 @@
 
 #include "src/platform/subprocess-system.h"
 
-namespace platform {
+namespace codebook::platform {
 
 namespace system {
 
@@ -65,11 +65,12 @@ Result<std::string> findAlong(const std::string& name,
 Result<ChildEnd> runChild(const ChildRun& run) {
   Result<std::unique_ptr<system::Child>> child = system::startChild(run);
   if (!child) {
-    return Error{"fork/exec " + run.program + ": " + child.error().message};
+    return Error{"fork/exec " + run.program + ": " + child.error().message,
+                 child.error().kind};
   }
   const Result<system::Exit> exit =
       (*child)->finish(run.input.value_or(std::string_view()));
-  if (!exit) return Error{"wait: " + exit.error().message};
+  if (!exit) return Error{"wait: " + exit.error().message, exit.error().kind};
 
   ChildEnd end{exit->status, exit->signal, exit->interruptedBy};
   // Input the child did not take matters only when it reports success.
@@ -80,4 +81,4 @@ Result<ChildEnd> runChild(const ChildRun& run) {
   return end;
 }
 
-}  // namespace platform
+}  // namespace codebook::platform

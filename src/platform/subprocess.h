@@ -12,7 +12,7 @@
 
 #include "base/result.h"
 
-namespace platform {
+namespace codebook::platform {
 
 // Looks the bare name up along the given search path (entries in order, an
 // empty entry meaning the current directory). Only a regular file the user
@@ -54,13 +54,14 @@ struct ChildEnd {
 // message>"), when the wait fails ("wait: <system message>"), or when a
 // child that ended with status 0 and no interruption was not fed all its
 // input for another reason than closing it ("write |<argument zero>:
-// <system message>").
+// <system message>", or "... poll: <system message>" when waiting to write
+// failed).
 Result<ChildEnd> runChild(const ChildRun& run);
 
 // After an interrupted run has been reported: ends the program the way the
 // termination signal would have. Returns when no such signal came.
 void endAsInterrupted();
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_SUBPROCESS_H_

@@ -3,15 +3,16 @@
 
 #include "src/platform/system_error.h"
 
-namespace platform {
+namespace codebook::platform {
 
-Error systemError(std::string_view op, std::string_view subject,
-                  unsigned long code) {
-  const int err = static_cast<int>(code);
-  const ErrorKind kind = err == ENOENT   ? ErrorKind::kNotFound
-                         : err == ENOMEM ? ErrorKind::kOutOfMemory
-                                         : ErrorKind::kIo;
-  return ::systemError(op, subject, std::strerror(err), kind);
+ErrorKind kindOfCode(unsigned long code) {
+  return code == ENOENT ? ErrorKind::kNotFound : ErrorKind::kOther;
 }
 
-}  // namespace platform
+Error errorFromCode(std::string_view op, std::string_view subject,
+                    unsigned long code) {
+  return formatSystemError(op, subject, std::strerror(static_cast<int>(code)),
+                           kindOfCode(code));
+}
+
+}  // namespace codebook::platform

@@ -3,24 +3,23 @@
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
-namespace platform {
+namespace codebook::platform {
 
-Error systemError(std::string_view op, std::string_view subject,
-                  unsigned long code) {
-  ErrorKind kind = ErrorKind::kIo;
+ErrorKind kindOfCode(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-      kind = ErrorKind::kNotFound;
-      break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      kind = ErrorKind::kOutOfMemory;
-      break;
+      return ErrorKind::kNotFound;
   }
-  return ::systemError(op, subject, win32::systemMessage(code), kind);
+  return ErrorKind::kOther;
 }
 
-}  // namespace platform
+Error errorFromCode(std::string_view op, std::string_view subject,
+                    unsigned long code) {
+  return formatSystemError(op, subject, win32::systemMessage(code),
+                           kindOfCode(code));
+}
+
+}  // namespace codebook::platform

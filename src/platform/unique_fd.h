@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace codebook::platform {
 
 class UniqueFd {
  public:
@@ -37,6 +37,6 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace platform
+}  // namespace codebook::platform
 
 #endif  // CODEBOOK_PLATFORM_UNIQUE_FD_H_

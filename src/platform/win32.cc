@@ -3,11 +3,56 @@
 #include "src/platform/win32.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 
-namespace platform::win32 {
+#include "src/platform/system_error.h"
+
+namespace codebook::platform::win32 {
+
+Result<std::wstring> currentUserSid() {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) {
+    return errorFromCode("OpenProcessToken", "", ::GetLastError());
+  }
+  const Handle token(raw);
+  DWORD size = 0;
+  ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  // Whole words keep the TOKEN_USER inside aligned.
+  std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t) + 1);
+  if (!::GetTokenInformation(
+          token.get(), TokenUser, buffer.data(),
+          static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &size)) {
+    return errorFromCode("GetTokenInformation", "", ::GetLastError());
+  }
+  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(user->User.Sid, &text)) {
+    return errorFromCode("ConvertSidToStringSid", "", ::GetLastError());
+  }
+  std::wstring sid(text);
+  ::LocalFree(text);
+  return sid;
+}
+
+Result<SecurityDescriptor> currentUserOnly() {
+  TRY_ASSIGN(sid, currentUserSid());
+  // D: the access list, P: protected from inheritance, one entry allowing
+  // (A) all file access (FA) to the user.
+  const std::wstring sddl = L"D:P(A;;FA;;;" + sid + L")";
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) {
+    return errorFromCode("ConvertStringSecurityDescriptor", "",
+                         ::GetLastError());
+  }
+  return SecurityDescriptor(sd);
+}
 
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -216,4 +261,4 @@ Result<std::wstring> batchCommandLine(std::wstring_view script,
   return line;
 }
 
-}  // namespace platform::win32
+}  // namespace codebook::platform::win32

@@ -16,7 +16,7 @@
 
 #include "base/result.h"
 
-namespace platform::win32 {
+namespace codebook::platform::win32 {
 
 // Owns one handle and closes it when it goes.
 class Handle {
@@ -44,6 +44,34 @@ class Handle {
  private:
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
+
+// Owns a security descriptor the system allocated, and frees it.
+class SecurityDescriptor {
+ public:
+  explicit SecurityDescriptor(PSECURITY_DESCRIPTOR sd) : sd_(sd) {}
+  ~SecurityDescriptor() {
+    if (sd_ != nullptr) ::LocalFree(sd_);
+  }
+  SecurityDescriptor(SecurityDescriptor&& other) noexcept
+      : sd_(std::exchange(other.sd_, nullptr)) {}
+  SecurityDescriptor& operator=(SecurityDescriptor&&) = delete;
+  SecurityDescriptor(const SecurityDescriptor&) = delete;
+  SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
+
+  PSECURITY_DESCRIPTOR get() const { return sd_; }
+
+ private:
+  PSECURITY_DESCRIPTOR sd_;
+};
+
+// The security identifier of the user this process runs as, in its string
+// form ("S-1-5-21-...").
+Result<std::wstring> currentUserSid();
+
+// A descriptor for a new file whose one entry gives the current user full
+// access and nobody else any: protected, so that nothing is inherited from
+// the folder. The owner stays the system's default, the user.
+Result<SecurityDescriptor> currentUserOnly();
 
 // Invalid input becomes U+FFFD rather than an error: these texts are names
 // and messages that must still be shown.
@@ -88,6 +116,6 @@ bool isBatchFile(std::string_view path);
 Result<std::wstring> batchCommandLine(std::wstring_view script,
                                       const std::vector<std::wstring>& args);
 
-}  // namespace platform::win32
+}  // namespace codebook::platform::win32
 
 #endif  // CODEBOOK_PLATFORM_WIN32_H_

@@ -9,7 +9,7 @@
 
 #include "tests/fake_typst/fake_typst.h"
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -38,11 +38,13 @@ void dieBySignal(int number) {
   ::_exit(126);  // only when the signal did not end the process
 }
 
-void holdInputInBackground(unsigned seconds) {
-  if (::fork() == 0) {
+std::string holdInputInBackground(unsigned seconds) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::sleep(seconds);
     ::_exit(0);
   }
+  return pid > 0 ? std::to_string(pid) : std::string();
 }
 
 std::string commandLine() { return {}; }
@@ -60,8 +62,8 @@ std::string processIds() {
   return std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
 }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 int main(int argc, char** argv) {
-  return fake_typst::run(std::vector<std::string>(argv, argv + argc));
+  return codebook::fake_typst::run(std::vector<std::string>(argv, argv + argc));
 }

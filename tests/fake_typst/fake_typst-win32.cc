@@ -3,7 +3,7 @@
 #include "src/platform/win32.h"
 #include "tests/fake_typst/fake_typst.h"
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 using platform::win32::narrow;
 using platform::win32::widen;
@@ -29,7 +29,7 @@ void dieBySignal(int) { ExitProcess(3); }
 
 // Another copy of this program that only sleeps, started with the
 // inheritable standard input of this one.
-void holdInputInBackground(unsigned seconds) {
+std::string holdInputInBackground(unsigned seconds) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   SetEnvironmentVariableW(L"CODEBOOK_FAKE_RECORD", nullptr);
@@ -44,11 +44,13 @@ void holdInputInBackground(unsigned seconds) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &startup, &process)) {
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return {};
   }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return std::to_string(process.dwProcessId);
 }
 
 std::string commandLine() { return narrow(GetCommandLineW()); }
@@ -57,12 +59,12 @@ std::string ignoredSignals() { return {}; }
 
 std::string processIds() { return {}; }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
-    args.push_back(platform::win32::narrow(argv[i]));
+    args.push_back(codebook::platform::win32::narrow(argv[i]));
   }
-  return fake_typst::run(args);
+  return codebook::fake_typst::run(args);
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,7 +125,9 @@ int run(const std::vector<std::string>& argv) {
   if (mode.sleepMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mode.sleepMs));
   }
-  if (mode.holdSeconds > 0) holdInputInBackground(mode.holdSeconds);
+  if (mode.holdSeconds > 0) {
+    recordAs("holder", holdInputInBackground(mode.holdSeconds));
+  }
   if (mode.exitStatus) std::exit(static_cast<int>(*mode.exitStatus));
   if (mode.signal) dieBySignal(*mode.signal);
 
@@ -166,4 +168,4 @@ int run(const std::vector<std::string>& argv) {
   return static_cast<int>(mode.failStatus.value_or(0));
 }
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst

@@ -12,7 +12,7 @@
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
 //       hold=S       leaves a background child holding standard input open
-//                    for S seconds;
+//                    for S seconds, and records its process id as `holder`;
 //       exit=N       ends with status N, input unread, no PDF;
 //       signal=N     ends by signal N, input unread, no PDF (Windows has no
 //                    signals: status 3, as abort() gives);
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace fake_typst {
+namespace codebook::fake_typst {
 
 // Acts on the whole argument list (argument zero included, UTF-8) and
 // returns the exit status.
@@ -44,11 +44,12 @@ std::optional<std::string> variable(const char* name);  // UTF-8
 std::string readInput();  // the whole of standard input
 void closeInput();
 [[noreturn]] void dieBySignal(int number);
-void holdInputInBackground(unsigned seconds);
+// The background child's process id, empty when it could not start.
+std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
 std::string processIds();      // "pid\nparent\n"; empty where not known
 
-}  // namespace fake_typst
+}  // namespace codebook::fake_typst
 
 #endif  // CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_

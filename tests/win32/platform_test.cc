@@ -3,7 +3,9 @@
 // typesetter lookup and the random source.
 #include <gtest/gtest.h>
 #include <windows.h>
-// shellapi.h needs the types of windows.h first.
+// These need the types of windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <set>
@@ -18,6 +20,7 @@
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 // What queryPath says about a path.
@@ -146,6 +149,106 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
   EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
 }
 
+// The descriptor a file carries, read back from the file system: whether
+// its access list is protected from the folder's, and its entries as
+// "type mask SID".
+struct ReadBack {
+  bool found = false;
+  bool isProtected = false;
+  std::vector<std::wstring> entries;
+};
+
+ReadBack readSecurity(const std::wstring& path) {
+  ReadBack out;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return out;
+  }
+  out.found = dacl != nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(sd, &control, &revision);
+  out.isProtected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!::GetAce(dacl, i, &ace)) continue;
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    wchar_t* sid = nullptr;
+    ::ConvertSidToStringSidW(const_cast<DWORD*>(&allowed->SidStart), &sid);
+    wchar_t mask[16];
+    swprintf(mask, 16, L"%lx", static_cast<unsigned long>(allowed->Mask));
+    out.entries.push_back(std::to_wstring(allowed->Header.AceType) + L" " +
+                          mask + L" " + (sid ? sid : L"?"));
+    if (sid != nullptr) ::LocalFree(sid);
+  }
+  ::LocalFree(sd);
+  return out;
+}
+
+bool grantsEveryone(const ReadBack& security) {
+  for (const std::wstring& entry : security.entries) {
+    if (entry.ends_with(L" S-1-1-0")) return true;
+  }
+  return false;
+}
+
+// Wine keeps no access list of a file's own: it turns the one it is given
+// into the file's Unix mode, and reads back a list made from that mode
+// (SYSTEM and the owner, and Everyone for the bits of others).
+bool underWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"),
+                          "wine_get_version") != nullptr;
+}
+
+// Both files of a run carry one entry from the start: full access for the
+// user who ran it, nothing inherited from the folder, so that a folder
+// open to others does not open the codes to them.
+TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
+  const Result<std::wstring> user = platform::win32::currentUserSid();
+  ASSERT_OK(user);
+  const std::wstring only = L"0 1f01ff " + *user;  // allowed, FILE_ALL_ACCESS
+  // Under Wine: a list made from mode 0600, and from 0400 once read-only.
+  const std::vector<std::wstring> expected =
+      underWine() ? std::vector<std::wstring>{L"0 1f01ff S-1-5-18", only}
+                  : std::vector<std::wstring>{only};
+  const std::vector<std::wstring> expectedReadOnly =
+      underWine() ? std::vector<std::wstring>{L"0 1f01ff S-1-5-18",
+                                              L"0 1e00a9 " + *user}
+                  : std::vector<std::wstring>{only};
+
+  // The folder lets everyone in, as a shared folder would, and passes that
+  // on to whatever is created in it with the default security.
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+  SECURITY_ATTRIBUTES shared{sizeof shared, open, FALSE};
+  ASSERT_TRUE(::CreateDirectoryW(L"shared", &shared));
+  ::LocalFree(open);
+  EXPECT_TRUE(grantsEveryone(readSecurity(L"shared")));
+  testutil::writeFile("shared\\plain.txt", "x");
+  const ReadBack plain = readSecurity(L"shared\\plain.txt");
+  ASSERT_TRUE(plain.found);
+  EXPECT_TRUE(grantsEveryone(plain));
+
+  for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(*platform::createNewFile(path, "doc"),
+              platform::NewFile::Created);
+    const ReadBack file = readSecurity(widen(path));
+    ASSERT_TRUE(file.found);
+    EXPECT_TRUE(file.isProtected || underWine());
+    EXPECT_EQ(file.entries, expected);
+    EXPECT_EQ(testutil::readFile(path), "doc");
+  }
+  // The read-only step keeps the list and adds the attribute.
+  ASSERT_OK(platform::makeReadOnly("shared\\out.pdf"));
+  EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
+  EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries, expectedReadOnly);
+}
+
 TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("out.pdf", "%PDF");
   testutil::writeFile("empty.pdf", "");
@@ -194,13 +297,21 @@ TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
 }
 
 TEST_F(Win32FilesTest, RemoveIfEmptyLeavesEverythingElse) {
-  testutil::writeFile("empty.pdf", "");
-  testutil::writeFile("full.pdf", "%PDF");
-  platform::removeIfEmpty("empty.pdf");
-  platform::removeIfEmpty("full.pdf");
-  platform::removeIfEmpty("gone.pdf");
+  platform::FileId empty, full, replaced;
+  ASSERT_OK(platform::createNewFile("empty.pdf", "", &empty));
+  ASSERT_OK(platform::createNewFile("full.pdf", "%PDF", &full));
+  // Another empty file took the name of the one created.
+  ASSERT_OK(platform::createNewFile("replaced.pdf", "", &replaced));
+  testutil::writeFile("other.pdf", "");
+  ASSERT_TRUE(
+      ::MoveFileExW(L"other.pdf", L"replaced.pdf", MOVEFILE_REPLACE_EXISTING));
+  platform::removeIfEmpty("empty.pdf", empty);
+  platform::removeIfEmpty("full.pdf", full);
+  platform::removeIfEmpty("gone.pdf", empty);
+  platform::removeIfEmpty("replaced.pdf", replaced);
   EXPECT_EQ(::GetFileAttributesW(L"empty.pdf"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(testutil::readFile("full.pdf"), "%PDF");
+  EXPECT_NE(::GetFileAttributesW(L"replaced.pdf"), INVALID_FILE_ATTRIBUTES);
 }
 
 // Nobody would learn the PDF's name from a message that was not written.
@@ -318,3 +429,4 @@ TEST(Win32Random, TwoBytesPerRequest) {
 }
 
 }  // namespace
+}  // namespace codebook

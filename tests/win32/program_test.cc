@@ -8,6 +8,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 using namespace std::string_literals;
@@ -289,3 +290,4 @@ TEST_F(Win32BatchTest, WhatCmdWouldChangeIsRefused) {
 }
 
 }  // namespace
+}  // namespace codebook
