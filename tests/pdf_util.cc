@@ -11,7 +11,7 @@
 
 #include "tests/test_util.h"
 
-namespace pdf {
+namespace codebook::pdf {
 
 std::string tool(const std::string& dir, std::vector<std::string> argv) {
   const std::string path = testutil::findOnPath(argv[0]);
@@ -178,4 +178,4 @@ std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
   return pages;
 }
 
-}  // namespace pdf
+}  // namespace codebook::pdf

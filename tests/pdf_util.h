@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pdf {
+namespace codebook::pdf {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
@@ -65,6 +65,6 @@ Gray readPgm(const std::string& data);
 std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
                             int dpi);
 
-}  // namespace pdf
+}  // namespace codebook::pdf
 
 #endif  // CODEBOOK_TESTS_PDF_UTIL_H_

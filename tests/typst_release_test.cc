@@ -24,6 +24,7 @@
 
 #include "tests/test_util.h"
 
+namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
@@ -287,3 +288,4 @@ INSTANTIATE_TEST_SUITE_P(ShippedTemplates, TypstRelease,
                          testing::ValuesIn(allCases()), caseName);
 
 }  // namespace
+}  // namespace codebook
