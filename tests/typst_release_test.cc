@@ -51,10 +51,8 @@ struct Template {
   bool upright;
 };
 constexpr Template kTemplates[] = {
-    {"dravelinA7.typ", 2, true},
-    {"dravelinA4.typ", 5, false},
-    {"dravelinLetter.typ", 5, false},
-    {"dravelinA4Large.typ", 5, false},
+    {"dravelinA7.typ", 2, true},           {"dravelinA4.typ", 5, false},
+    {"dravelinLetter.typ", 5, false},      {"dravelinA4Large.typ", 5, false},
     {"dravelinLetterLarge.typ", 5, false},
 };
 
