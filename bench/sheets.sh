@@ -29,7 +29,7 @@ scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-templates=(A7 A4 Letter)
+templates=(A7 A4 Letter A4Large LetterLarge)
 for t in "${templates[@]}"; do
   cp "$repo/dravelin$t.typ" .
   "$codebook" -doc "dravelin$t.typ" -count "$count" -len "$len" "${names[@]}" \
@@ -37,7 +37,7 @@ for t in "${templates[@]}"; do
 done
 # The code list is the one line after its marker.
 awk '/^\/\* codes \*\/ #let codes = \($/ { getline; print; exit }' A7.typ >codes.line
-for t in A4 Letter; do
+for t in A4 Letter A4Large LetterLarge; do
   awk '
     skip { skip = 0; getline codes <"codes.line"; print codes; next }
     /^\/\* codes \*\/ #let codes = \($/ { skip = 1 }
@@ -52,7 +52,7 @@ done
 
 for r in $(seq "$rounds"); do
   order=("${templates[@]}")
-  [ $((r % 2)) -eq 0 ] && order=(Letter A4 A7)
+  [ $((r % 2)) -eq 0 ] && order=(LetterLarge A4Large Letter A4 A7)
   args=()
   for t in "${order[@]}"; do args+=(-n "$t" "typst compile $t.typ $t.pdf"); done
   hyperfine --runs 1 --style none --export-json "round-$r.json" "${args[@]}" >/dev/null

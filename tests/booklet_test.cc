@@ -1,8 +1,10 @@
 // The default template as a family meets it on paper: whole runs through the
 // real typesetter, read back with poppler. Look-alike characters must differ
-// in shape once the page is thresholded to black and white, and for every
-// length, count, name list and alphabet the pages must hold every code, in
-// order, inside the page, at a readable size, with the booklet's fingerprint.
+// in shape once the page is thresholded to black and white, at 300 and at
+// 150 dpi; for every length, count, name list and alphabet the pages must
+// hold every code, in order, inside the page, in type for weak eyes, with the
+// labelled fingerprint, each page naming its codes and every page of codes
+// but the last full; and the protocol must be printed in full.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,41 +14,53 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
+using pdf::characters;
+using pdf::Page;
+using pdf::Word;
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPointsPerMm = pdf::kPointsPerMm;
 constexpr double kA7Width = 74 * kPointsPerMm;
 constexpr double kA7Height = 105 * kPointsPerMm;
 constexpr double kEdge = 2 * kPointsPerMm;  // no text closer to the edge
+constexpr double kTextSize = 8;             // every word at least this, pt
+constexpr double kCodeSize = 10;            // codes at least this, pt
+constexpr double kPitch = 14;               // code line to code line, pt
 constexpr char kTick[] = "□";
 constexpr char kContinued[] = "…";
+constexpr char kFingerprintLabel[] = "отпечаток:";
 // The characters a fingerprint is written in.
 const std::string kFingerprintLetters = "АБВГДЖИЛМРСУХЦЭЯ";
 
-// UTF-8 text as one string per character.
-std::vector<std::string> characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = lead < 0x80   ? 1
-                          : lead < 0xE0 ? 2
-                          : lead < 0xF0 ? 3
-                                        : 4;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
+// The protocol as the booklet prints it: the rule on page 1 and the key
+// sentences of the instruction at the end.
+const std::string kRule = "Назовите номер, пусть звонящий прочтёт код.";
+const std::vector<std::string> kProtocol = {
+    "Номер называет тот, кому звонят.",
+    "Выберите наугад номер, ещё не зачёркнутый.",
+    "Звонящий читает код под этим номером",
+    "Не читайте код тому, кто его просит.",
+    "Никто не вправе просить у вас код: ни банк, ни полиция, ни «родственник».",
+    "причина не важна. Положите трубку. Перезвоните сами по номеру, который "
+    "знаете. Ничего из того, что просили, не делайте.",
+    "Код совпал — зачеркните его.",
+    "Нужна новая книжка для всех.",
+    "Не фотографируйте книжку. Не пересылайте PDF в мессенджере или по почте. "
+    "После печати удалите файл.",
+    "проверка книжки, а не код. Его можно сказать вслух",
+};
 
 // Splits at ASCII white space and no-break spaces.
 std::vector<std::string> tokens(const std::string& line) {
@@ -71,81 +85,9 @@ std::string withoutZeroWidthSpaces(std::string text) {
   return text;
 }
 
-struct Word {
-  double x0, y0, x1, y1;
-  std::string text;
-};
-
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-std::string unescapeXml(const std::string& s) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},
-      {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    bool matched = false;
-    for (const auto& [entity, plain] : kEntities) {
-      if (s.compare(i, std::strlen(entity), entity) == 0) {
-        out += plain;
-        i += std::strlen(entity);
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) out += s[i++];
-  }
-  return out;
-}
-
-double attribute(const std::string& tag, const std::string& name) {
-  const std::size_t at = tag.find(" " + name + "=\"");
-  if (at == std::string::npos) return NAN;
-  return std::strtod(tag.c_str() + at + name.size() + 3, nullptr);
-}
-
-// The pages of `pdftotext -bbox` output.
-std::vector<Page> readBoxes(const std::string& xhtml) {
-  std::vector<Page> pages;
-  for (std::size_t at = 0; (at = xhtml.find('<', at)) != std::string::npos;) {
-    const std::size_t end = xhtml.find('>', at);
-    const std::string tag = xhtml.substr(at, end - at + 1);
-    if (tag.starts_with("<page ")) {
-      pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
-    } else if (tag.starts_with("<word ") && !pages.empty()) {
-      const std::size_t close = xhtml.find("</word>", end);
-      pages.back().words.push_back(
-          {attribute(tag, "xMin"), attribute(tag, "yMin"),
-           attribute(tag, "xMax"), attribute(tag, "yMax"),
-           unescapeXml(xhtml.substr(end + 1, close - end - 1))});
-    }
-    at = end;
-  }
-  return pages;
-}
-
-// The codes the program wrote, from the source it saved beside the PDF.
-std::vector<std::string> codesOfSource(const std::string& source) {
-  const std::string marker = "/* codes */ #let codes = (\n";
-  std::size_t at = source.find(marker);
-  std::vector<std::string> codes;
-  if (at == std::string::npos) return codes;
-  at += marker.size();
-  while (at < source.size() && source[at] != ')') {
-    const std::size_t open = source.find('"', at);
-    std::string code;
-    std::size_t i = open + 1;
-    for (; source[i] != '"'; ++i) {
-      if (source[i] == '\\') ++i;
-      code += source[i];
-    }
-    codes.push_back(code);
-    at = i + 2;  // past the quote and the comma
-  }
-  return codes;
+// The words of a page as one line of text, single spaces between them.
+std::string textOf(const Page& page) {
+  return withoutZeroWidthSpaces(pdf::pageText(page));
 }
 
 // The codes as the pages show them, in the order the text was placed: a line
@@ -169,7 +111,16 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
   std::stringstream lines(raw);
   bool inCode = false;
   for (std::string line; std::getline(lines, line);) {
+    // The gaps around a tick box are narrower than a space: the extracted
+    // line may run "17.□ХЮ4Т".
+    for (const char* mark : {kTick, kContinued}) {
+      for (std::size_t at = 0; (at = line.find(mark, at)) != std::string::npos;
+           at += std::strlen(mark) + 2)
+        line.replace(at, std::strlen(mark), std::string(" ") + mark + " ");
+    }
     const std::vector<std::string> t = tokens(line);
+    // The digits' bars stand on lines of their own, left empty here.
+    if (t.empty()) continue;
     const bool numbered =
         t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
         t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
@@ -191,96 +142,130 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
   return shown;
 }
 
-// The fingerprint on a page: the words of fingerprint letters on the line
-// of the page number ("стр."), left of it, in order. Codes can look like
-// fingerprint groups, so the place on the page decides.
-std::string fingerprintOf(const Page& page) {
-  const std::vector<std::string> letters = characters(kFingerprintLetters);
-  auto isGroup = [&](const std::string& word) {
-    const std::vector<std::string> c = characters(word);
-    return c.size() == 4 &&
-           std::all_of(c.begin(), c.end(), [&](const std::string& x) {
-             return std::find(letters.begin(), letters.end(), x) !=
-                    letters.end();
-           });
-  };
-  const auto number =
-      std::find_if(page.words.begin(), page.words.end(),
-                   [](const Word& w) { return w.text == "стр."; });
-  if (number == page.words.end()) return "";
-  std::vector<const Word*> groups;
-  for (const Word& w : page.words) {
-    if (std::abs(w.y1 - number->y1) < 1 && w.x1 < number->x0 &&
-        isGroup(w.text)) {
-      groups.push_back(&w);
-    }
-  }
-  std::sort(groups.begin(), groups.end(),
-            [](const Word* l, const Word* r) { return l->x0 < r->x0; });
-  std::string fingerprint;
-  for (const Word* w : groups)
-    fingerprint += (fingerprint.empty() ? "" : " ") + w->text;
-  return fingerprint;
-}
-
-// The word a tick box stands before: the nearest one to its right on the
-// same line (text extraction does not keep the words of a line together).
-const Word* codeAfter(const Page& page, const Word& tick) {
+// The word right of `from` on its line: the nearest one (text extraction
+// does not keep the words of a line together).
+const Word* wordAfter(const Page& page, const Word& from) {
   const Word* best = nullptr;
   for (const Word& w : page.words) {
-    if (std::abs((w.y0 + w.y1) / 2 - (tick.y0 + tick.y1) / 2) > 1.5 ||
-        w.x0 < tick.x1)
+    if (std::abs((w.y0 + w.y1) / 2 - (from.y0 + from.y1) / 2) > 1.5 ||
+        w.x0 < from.x1)
       continue;
     if (best == nullptr || w.x0 < best->x0) best = &w;
   }
   return best;
 }
-
-std::string pageText(const Page& page) {
-  std::string text;
-  for (const Word& w : page.words) text += withoutZeroWidthSpaces(w.text) + " ";
-  return text;
+// The code a tick box stands before.
+const Word* codeAfter(const Page& page, const Word& tick) {
+  return wordAfter(page, tick);
 }
 
-// A grey-scale image from `pdftoppm -gray` (binary PGM).
-struct Gray {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool ink(int x, int y) const {
-    return static_cast<unsigned char>(
-               pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+// The fingerprint on a page: the word after its label, which the page has
+// once, in the footer.
+std::string fingerprintOf(const Page& page) {
+  std::string fingerprint;
+  int labels = 0;
+  for (const Word& w : page.words) {
+    if (w.text != kFingerprintLabel) continue;
+    ++labels;
+    if (const Word* after = wordAfter(page, w)) fingerprint = after->text;
   }
-};
+  return labels == 1 ? fingerprint : "";
+}
 
-Gray readPgm(const std::string& data) {
-  std::stringstream in(data);
-  std::string magic;
-  Gray g;
-  int maxValue = 0;
-  in >> magic >> g.width >> g.height >> maxValue;
-  in.get();
-  g.pixels = data.substr(static_cast<std::size_t>(in.tellg()));
-  return g;
+// Four groups of four fingerprint letters joined by hyphens: nothing like a
+// code, which is set in groups apart.
+bool looksLikeAFingerprint(const std::string& text) {
+  const std::vector<std::string> c = characters(text);
+  const std::vector<std::string> letters = characters(kFingerprintLetters);
+  if (c.size() != 19) return false;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const bool ok = i % 5 == 4 ? c[i] == "-"
+                               : std::find(letters.begin(), letters.end(),
+                                           c[i]) != letters.end();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The numbers of the entries a page shows: "N." before a tick box, or
+// before "…" where a code goes on from the card before.
+std::vector<long> entriesOf(const Page& page) {
+  std::vector<long> numbers;
+  for (const Word& w : page.words) {
+    if (w.text.size() < 2 || w.text.back() != '.' ||
+        w.text.find_first_not_of("0123456789") != w.text.size() - 1)
+      continue;
+    const Word* next = wordAfter(page, w);
+    if (next != nullptr && (next->text == kTick || next->text == kContinued))
+      numbers.push_back(std::stol(w.text));
+  }
+  return numbers;
+}
+
+// The range of codes a page's footer names: "коды 41–80" or "код 7", as
+// first and last number; nullopt when the footer names none.
+std::optional<std::pair<long, long>> footerRange(const Page& page) {
+  double footer = page.height;  // the footer starts with the fingerprint
+  for (const Word& w : page.words) {
+    if (w.text == kFingerprintLabel) footer = w.y0;
+  }
+  for (const Word& w : page.words) {
+    if ((w.text != "коды" && w.text != "код") || w.y0 < footer - 1) continue;
+    // The numbers up to the "·" after them, thin spaces of grouped digits
+    // and all.
+    std::vector<const Word*> after;
+    for (const Word& v : page.words) {
+      if (std::abs(v.y1 - w.y1) < 1 && v.x0 > w.x1) after.push_back(&v);
+    }
+    std::sort(after.begin(), after.end(),
+              [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+    std::string digits;
+    for (const Word* v : after) {
+      if (v->text == "·") break;
+      digits += v->text;
+    }
+    for (std::size_t at; (at = digits.find("\u202f")) != std::string::npos;)
+      digits.erase(at, 3);
+    const std::size_t dash = digits.find("–");
+    try {
+      if (w.text == "код" && dash == std::string::npos)
+        return std::pair{std::stol(digits), std::stol(digits)};
+      if (w.text == "коды" && dash != std::string::npos)
+        return std::pair{std::stol(digits.substr(0, dash)),
+                         std::stol(digits.substr(dash + 3))};
+    } catch (const std::exception&) {
+    }
+    ADD_FAILURE() << "footer range \"" << w.text << " " << digits << "\"";
+  }
+  return std::nullopt;
+}
+
+// Spaces and line ends as single spaces, for looking up sentences that
+// wrap.
+std::string singleSpaced(const std::string& text) {
+  std::string out;
+  for (const std::string& t : tokens(text)) out += (out.empty() ? "" : " ") + t;
+  return out;
 }
 
 // The ink of a code, thresholded at half, on a common grid: cells of 1 pt,
-// 8 × 12 of them centred on the ink's centre of mass, each pixel shared
+// 9 × 14 of them centred on the ink's centre of mass, each pixel shared
 // between the four nearest cells, the whole scaled to a total of one. The
-// crop is the code's word box widened by 1.5 pt and, vertically, 5.5 pt on
+// crop is the code's word box widened by 1.5 pt and, vertically, 6.5 pt on
 // either side of its middle, so that marks drawn around a character count
-// and neighbouring lines (12 pt apart) do not.
-constexpr int kGridX = 8, kGridY = 12;
+// and neighbouring lines (14 pt apart) do not.
+constexpr int kGridX = 9, kGridY = 14;
 using Shape = std::vector<double>;
 
-Shape shapeIn(const Gray& g, const Word& w, double dpi) {
+Shape shapeIn(const pdf::Gray& g, const Word& w, double dpi) {
   const double s = dpi / 72.0;
   const double middle = (w.y0 + w.y1) / 2;
   const int x0 = std::max(0, static_cast<int>((w.x0 - 1.5) * s));
   const int x1 =
       std::min(g.width, static_cast<int>(std::ceil((w.x1 + 1.5) * s)));
-  const int y0 = std::max(0, static_cast<int>((middle - 5.5) * s));
+  const int y0 = std::max(0, static_cast<int>((middle - 6.5) * s));
   const int y1 =
-      std::min(g.height, static_cast<int>(std::ceil((middle + 5.5) * s)));
+      std::min(g.height, static_cast<int>(std::ceil((middle + 6.5) * s)));
   double cx = 0, cy = 0;
   int inked = 0;
   for (int y = y0; y < y1; ++y) {
@@ -311,6 +296,27 @@ Shape shapeIn(const Gray& g, const Word& w, double dpi) {
   }
   return shape;
 }
+
+// The width and height of the ink inside a word's box, in mm.
+std::pair<double, double> inkSizeMm(const pdf::Gray& g, const Word& w,
+                                    double dpi) {
+  const double s = dpi / 72.0;
+  int left = g.width, right = -1, top = g.height, bottom = -1;
+  for (int y = std::max(0, static_cast<int>(w.y0 * s));
+       y < std::min(g.height, static_cast<int>(std::ceil(w.y1 * s))); ++y) {
+    for (int x = std::max(0, static_cast<int>(w.x0 * s));
+         x < std::min(g.width, static_cast<int>(std::ceil(w.x1 * s))); ++x) {
+      if (!g.ink(x, y)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {0, 0};
+  return {(right - left + 1) * 25.4 / dpi, (bottom - top + 1) * 25.4 / dpi};
+}
+
+// The least scatter a character's copies are taken to have.
+constexpr double kLeastScatter = 0.05;
 
 // How much ink would have to move: 0 for the same shape, 1 for shapes that
 // share no cell.
@@ -347,22 +353,34 @@ class Booklet : public testing::Test {
     return testutil::runProcess(args, dir);
   }
 
-  static std::string tool(const std::string& dir,
-                          std::vector<std::string> argv) {
-    argv[0] = "/usr/bin/" + argv[0];
-    return testutil::runProcess(argv, dir).out;
-  }
-
   testutil::TempDir dir_;
 };
 
-// One-character codes over alphabets of look-alikes: every two different
-// characters must differ in black and white clearly more than copies of one
-// character do.
-TEST_F(Booklet, LookAlikesDifferInBlackAndWhite) {
-  const std::string alphabets[] = {"0О3З6Б", "AАBВCСEЕHНKКMМOОPРTТXХyу",
-                                   "1lI|"};
-  constexpr double kDpi = 300;
+// One-character codes over alphabets of look-alikes, at a printer's 300 dpi
+// and at a fax's or a cheap copy's 150: every two different characters
+// must differ in black and white clearly more than copies of one character
+// do. Digits against letters count above all.
+class LookAlikes : public Booklet, public testing::WithParamInterface<int> {};
+
+// The pairs readers take for one another: digits and letters, and Latin and
+// Cyrillic letters of one shape.
+bool lookAlike(const std::string& x, const std::string& y) {
+  static const std::set<std::pair<std::string, std::string>> kPairs = {
+      {"0", "О"}, {"3", "З"}, {"6", "Б"}, {"4", "Ч"}, {"1", "l"}, {"1", "I"},
+      {"l", "I"}, {"0", "O"}, {"5", "S"}, {"2", "Z"}, {"8", "B"}, {"A", "А"},
+      {"B", "В"}, {"C", "С"}, {"E", "Е"}, {"H", "Н"}, {"K", "К"}, {"M", "М"},
+      {"O", "О"}, {"P", "Р"}, {"T", "Т"}, {"X", "Х"}, {"y", "у"}};
+  return kPairs.contains({x, y}) || kPairs.contains({y, x});
+}
+
+TEST_P(LookAlikes, DifferInBlackAndWhite) {
+  const int dpi = GetParam();
+  const std::string alphabets[] = {"0О3З6Б4Ч", "0O5S2Z", "1lI|8B",
+                                   "AАBВCСEЕHНKКMМOОPРTТXХyу"};
+  // A character looks as its alphabet marks it: apart for each set.
+  auto key = [](std::size_t set, const std::string& c) {
+    return std::to_string(set) + " " + c;
+  };
   std::map<std::string, std::vector<Shape>> shapes;
   for (std::size_t k = 0; k < std::size(alphabets); ++k) {
     const std::string dir = dir_ / ("set" + std::to_string(k));
@@ -370,27 +388,24 @@ TEST_F(Booklet, LookAlikesDifferInBlackAndWhite) {
     const auto r =
         run(dir, {"-alphabet", alphabets[k], "-len", "1", "-count", "300"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const std::vector<Page> pages =
-        readBoxes(tool(dir, {"pdftotext", "-bbox", "out.pdf", "-"}));
-    tool(dir, {"pdftoppm", "-r", "300", "-gray", "out.pdf", "page"});
-    std::vector<std::string> images;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().extension() == ".pgm")
-        images.push_back(entry.path().string());
-    }
-    std::sort(images.begin(), images.end());
+    const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
+    const std::vector<pdf::Gray> images = pdf::grayPages(dir, "out.pdf", dpi);
     ASSERT_EQ(images.size(), pages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
-      const Gray g = readPgm(testutil::readFile(images[p]));
       for (const Word& w : pages[p].words) {
         if (w.text != kTick) continue;
+        // The tick box as printed: at least 2.5 mm square, give or take a
+        // pixel.
+        const auto [boxWidth, boxHeight] = inkSizeMm(images[p], w, dpi);
+        EXPECT_GE(boxWidth, 2.5 - 25.4 / dpi);
+        EXPECT_GE(boxHeight, 2.5 - 25.4 / dpi);
         const Word* code = codeAfter(pages[p], w);
         ASSERT_NE(code, nullptr);
-        shapes[code->text].push_back(shapeIn(g, *code, kDpi));
+        shapes[key(k, code->text)].push_back(shapeIn(images[p], *code, dpi));
       }
     }
     for (const std::string& c : characters(alphabets[k])) {
-      ASSERT_GE(shapes[c].size(), 2u) << "too few copies of " << c;
+      ASSERT_GE(shapes[key(k, c)].size(), 2u) << "too few copies of " << c;
     }
   }
 
@@ -404,18 +419,30 @@ TEST_F(Booklet, LookAlikesDifferInBlackAndWhite) {
     for (const Shape& copy : copies)
       spread[c] = std::max(spread[c], difference(copy, means[c]));
   }
-  double closest = 1, lowestRatio = 1e9;
-  std::string closestPair, lowestPair;
-  for (const std::string& set : alphabets) {
-    const std::vector<std::string> chars = characters(set);
+  auto isDigit = [](const std::string& c) {
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
+  };
+  double closest = 1, closestDigit = 1, lowestRatio = 1e9;
+  std::string closestPair, closestDigitPair, lowestPair;
+  for (std::size_t k = 0; k < std::size(alphabets); ++k) {
+    const std::vector<std::string> chars = characters(alphabets[k]);
     for (std::size_t a = 0; a < chars.size(); ++a) {
       for (std::size_t b = a + 1; b < chars.size(); ++b) {
         const std::string& x = chars[a];
         const std::string& y = chars[b];
-        const double d = difference(means[x], means[y]);
-        const double ratio = d / std::max(spread[x], spread[y]);
+        const std::string kx = key(k, x), ky = key(k, y);
+        const double d = difference(means[kx], means[ky]);
+        // Copies that all fall on the pixel grid alike do not scatter at
+        // all; a floor keeps "any difference at all" from passing then.
+        const double ratio =
+            d / std::max({spread[kx], spread[ky], kLeastScatter});
         if (d < closest) closest = d, closestPair = x + " / " + y;
-        if (ratio < lowestRatio)
+        if (isDigit(x) != isDigit(y) && lookAlike(x, y) && d < closestDigit)
+          closestDigit = d, closestDigitPair = x + " / " + y;
+        // At 150 dpi a pixel is half a point, and copies of one character
+        // scatter as much as two digits differ: there only the look-alikes
+        // are held apart.
+        if ((dpi >= 300 || lookAlike(x, y)) && ratio < lowestRatio)
           lowestRatio = ratio, lowestPair = x + " / " + y;
       }
     }
@@ -423,22 +450,30 @@ TEST_F(Booklet, LookAlikesDifferInBlackAndWhite) {
   const auto widest =
       std::max_element(spread.begin(), spread.end(),
                        [](auto& l, auto& r) { return l.second < r.second; });
-  std::cout << "closest look-alike pair: " << closestPair << ", difference "
-            << closest
+  std::cout << dpi << " dpi: closest look-alike pair: " << closestPair
+            << ", difference " << closest
+            << "; closest look-alike digit and letter: " << closestDigitPair
+            << ", difference " << closestDigit
             << "; lowest difference over the copies' scatter: " << lowestPair
             << ", " << lowestRatio
             << " times; widest scatter of copies: " << widest->first << ", "
             << widest->second << "\n";
   RecordProperty("closest_pair", closestPair);
   RecordProperty("closest_difference", std::to_string(closest));
+  RecordProperty("closest_digit_pair", closestDigitPair);
+  RecordProperty("closest_digit_difference", std::to_string(closestDigit));
   RecordProperty("lowest_ratio_pair", lowestPair);
   RecordProperty("lowest_ratio", std::to_string(lowestRatio));
   // The widest scatter is one outlying copy among hundreds, and which copies
-  // there are changes with every draw: runs measured between 1.9 and 3.1
-  // times. Half again the scatter keeps look-alikes clearly apart without
-  // making the test depend on the draw.
+  // there are changes with every draw. Half again the scatter keeps
+  // look-alikes clearly apart without making the test depend on the draw.
   EXPECT_GT(lowestRatio, 1.5) << lowestPair;
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, LookAlikes, testing::Values(300, 150),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "dpi";
+                         });
 
 struct Case {
   const char* name;  // of the test
@@ -454,10 +489,15 @@ const std::string kEmail =
 // with empty parts and long names, alphabets that mean something in Typst.
 const Case kCases[] = {
     {"Default", {}, {}},
+    {"ReadmeExample",
+     {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
+      "Аня,Борис"},
+     {"Аня, Борис"}},
     {"NamesWithAnEmptyPart",
      {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
       "Аня,,Борис"},
      {"Аня, Борис"}},
+    {"RussianTwelve", {"-alphabet-preset", "ru", "-len", "12"}, {}},
     {"LongCodesAndSpacedNames",
      {"-len", "256", "-count", "5", "-name", "Иван Петров, Мария Петрова"},
      {"Иван Петров, Мария Петрова"}},
@@ -484,21 +524,23 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class BookletCase : public Booklet, public testing::WithParamInterface<Case> {};
 
 // Every code whole, in order, inside the page and large enough to read;
-// every page numbered and marked with the booklet's fingerprint.
+// every page numbered and marked with the booklet's labelled fingerprint;
+// every page of codes naming the codes it holds, and full but the last; the
+// protocol in full.
 TEST_P(BookletCase, FitsThePage) {
   const Case& c = GetParam();
   const std::string dir = dir_.path();
   const auto r = run(dir, c.args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> codes =
-      codesOfSource(testutil::readFile(dir + "/out.typ"));
-  const std::vector<Page> pages =
-      readBoxes(tool(dir, {"pdftotext", "-bbox", "out.pdf", "-"}));
+      pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
+  const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
   ASSERT_FALSE(pages.empty());
 
   const std::string fingerprint = fingerprintOf(pages[0]);
-  EXPECT_FALSE(fingerprint.empty());
+  EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;
   std::size_t lastCodePage = 0;
+  std::vector<std::size_t> codePages;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
     SCOPED_TRACE("page " + std::to_string(p + 1));
@@ -507,7 +549,7 @@ TEST_P(BookletCase, FitsThePage) {
     ASSERT_EQ(fingerprintOf(page), fingerprint);
     const std::string number =
         "стр. " + std::to_string(p + 1) + " из " + std::to_string(pages.size());
-    ASSERT_NE(pageText(page).find(number), std::string::npos) << number;
+    ASSERT_NE(textOf(page).find(number), std::string::npos) << number;
     // No text runs into other text (a code list into the footer, say).
     // Word boxes reach from the font's ascent to its descent, beyond the
     // letters, so only their middle three fifths are compared.
@@ -529,16 +571,45 @@ TEST_P(BookletCase, FitsThePage) {
                   w.x1 <= page.width - kEdge && w.y1 <= page.height - kEdge)
           << "\"" << w.text << "\" at " << w.x0 << "," << w.y0 << "–" << w.x1
           << "," << w.y1;
-      // A word box is as tall as the type is large, or taller.
-      ASSERT_GE(w.y1 - w.y0, 6.0 - 0.01) << "\"" << w.text << "\" is too small";
+      // A word box is as tall as the type is large.
+      ASSERT_GE(w.y1 - w.y0, kTextSize - 0.01)
+          << "\"" << w.text << "\" is too small";
       if (w.text == kTick) {
         lastCodePage = p;
         const Word* code = codeAfter(page, w);
         ASSERT_NE(code, nullptr);
-        ASSERT_GE(code->y1 - code->y0, 7.0 - 0.01)
+        ASSERT_GE(code->y1 - code->y0, kCodeSize - 0.01)
             << "code \"" << code->text << "\" is too small";
       }
     }
+    // The footer names the codes the page holds.
+    const std::vector<long> entries = entriesOf(page);
+    const auto range = footerRange(page);
+    if (entries.empty()) {
+      EXPECT_FALSE(range.has_value());
+    } else {
+      codePages.push_back(p);
+      ASSERT_TRUE(range.has_value());
+      EXPECT_EQ(range->first,
+                *std::min_element(entries.begin(), entries.end()));
+      EXPECT_EQ(range->second,
+                *std::max_element(entries.begin(), entries.end()));
+    }
+  }
+
+  // Every page of codes before the last is full: under its lowest line of
+  // text there is no room for another before the footer.
+  for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
+    const Page& page = pages[codePages[i]];
+    double footer = page.height, lowest = 0;
+    for (const Word& w : page.words) {
+      if (w.text == kFingerprintLabel) footer = w.y0;
+    }
+    for (const Word& w : page.words) {
+      if (w.y1 < footer - 1) lowest = std::max(lowest, w.y1);
+    }
+    EXPECT_LT(footer - lowest, kPitch + 8)
+        << "page " << codePages[i] + 1 << " has room for more codes";
   }
 
   // The last page of codes has balanced columns.
@@ -557,25 +628,63 @@ TEST_P(BookletCase, FitsThePage) {
     for (const std::string& ch : characters(code)) codeChars.insert(ch);
   }
   const std::vector<ShownCode> shown =
-      codesOfText(tool(dir, {"pdftotext", "-raw", "out.pdf", "-"}), codeChars);
+      codesOfText(pdf::withoutDigitMarks(
+                      pdf::tool(dir, {"pdftotext", "-raw", "out.pdf", "-"})),
+                  codeChars);
   ASSERT_EQ(shown.size(), codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     ASSERT_EQ(shown[i].number, static_cast<long>(i + 1));
     ASSERT_EQ(shown[i].text, codes[i]) << "code " << i + 1;
   }
 
-  // Names apart, as a list (long ones may wrap anywhere); the footer cuts a
-  // list too long for it with an ellipsis.
+  // The rule on page 1, the whole protocol after the codes; the date once
+  // on page 1.
+  const std::string first = singleSpaced(textOf(pages[0]));
+  EXPECT_NE(first.find(kRule), std::string::npos) << first;
+  std::string closing;
+  for (std::size_t p = lastCodePage + 1; p < pages.size(); ++p)
+    closing += textOf(pages[p]);
+  closing = singleSpaced(closing);
+  for (const std::string& sentence : kProtocol)
+    EXPECT_NE(closing.find(sentence), std::string::npos) << sentence;
+  int dates = 0;
+  for (const Word& w : pages[0].words) {
+    if (std::count(w.text.begin(), w.text.end(), '.') == 2 &&
+        w.text.size() == 10 &&
+        w.text.find_first_not_of("0123456789.") == std::string::npos)
+      ++dates;
+  }
+  EXPECT_EQ(dates, 1);
+
+  // Names apart, as a list, broken only where they have a space or a
+  // hyphen; the footer cuts a list too long for it with an ellipsis.
   auto unspaced = [](std::string s) {
     std::erase(s, ' ');
     return s;
   };
   for (const std::string& list : c.names) {
-    EXPECT_NE(unspaced(pageText(pages[0])).find(unspaced(list)),
+    EXPECT_NE(unspaced(textOf(pages[0])).find(unspaced(list)),
               std::string::npos)
         << list;
+    for (const std::string& word : tokens(list)) {
+      std::string part;
+      for (const std::string& ch : characters(word + "-")) {
+        if (ch != "-") {
+          part += ch;
+          continue;
+        }
+        std::string trimmed = part;
+        if (trimmed.ends_with(",")) trimmed.pop_back();
+        bool whole = false;
+        for (const Word& w : pages[0].words) {
+          if (w.text.find(trimmed) != std::string::npos) whole = true;
+        }
+        EXPECT_TRUE(trimmed.empty() || whole) << "\"" << trimmed << "\" broken";
+        part.clear();
+      }
+    }
   }
-  EXPECT_EQ(pageText(pages[0]).find("… ") != std::string::npos,
+  EXPECT_EQ(textOf(pages[0]).find("… ") != std::string::npos,
             c.footerShortened);
 }
 
@@ -592,12 +701,10 @@ TEST_F(Booklet, EveryRunHasItsOwnFingerprint) {
     const auto r = run(dir_.path(), {"-output", output});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const std::vector<Page> pages =
-        readBoxes(tool(dir_.path(), {"pdftotext", "-bbox",
-                                     std::string(output) + ".pdf", "-"}));
+        pdf::boxesOf(dir_.path(), std::string(output) + ".pdf");
     ASSERT_FALSE(pages.empty());
     const std::string fingerprint = fingerprintOf(pages[0]);
-    EXPECT_EQ(characters(fingerprint).size(), 19u)
-        << fingerprint;  // 4 × 4 and 3 spaces
+    EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;
     EXPECT_TRUE(fingerprints.insert(fingerprint).second) << fingerprint;
   }
 }

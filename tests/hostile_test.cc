@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -513,9 +514,7 @@ TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
       dir.path());
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
-  const std::string text =
-      testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"}, dir.path())
-          .out;
+  const std::string text = pdf::tool(dir.path(), {"pdftotext", "out.pdf", "-"});
   // The default template lists the names apart, as "one, two".
   EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD, Ан"), std::string::npos)
       << text;

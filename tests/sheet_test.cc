@@ -1,7 +1,8 @@
-// Sheets to print at home: the A4 and US Letter templates through the real
-// program and typesetter, read back with poppler. Every word is given to the
-// card whose place on the sheet holds it, so that page numbers, holders and
-// codes can be followed from card to card and copy to copy.
+// Sheets to print at home: the A4 and US Letter templates, normal and large
+// print, through the real program and typesetter, read back with poppler.
+// Every word is given to the card whose place on the sheet holds it, so that
+// page numbers, holders and codes can be followed from card to card and copy
+// to copy, and the type on every card checked against its least size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,13 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -22,11 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPointsPerMm = pdf::kPointsPerMm;
 constexpr double kSafeMm = 5.0;  // nothing printed closer to the edge
-constexpr int kColumns = 2;      // cards across the sheet's width
-constexpr int kRows = 4;         // cards along its length
-constexpr int kSlots = kColumns * kRows;
 
 // A sheet template and the geometry it promises: cards of the given size,
 // turned a quarter, in a grid centred on the sheet.
@@ -37,17 +37,44 @@ struct Paper {
   double heightPt;
   double cardWidthMm;
   double cardHeightMm;
+  int columns = 2;       // cards across the sheet's width
+  int rows = 4;          // cards along its length
+  double codeSize = 10;  // the least sizes of codes and of other text, pt
+  double textSize = 8;
+
+  int slots() const { return columns * rows; }
 
   double cellX() const { return cardHeightMm * kPointsPerMm; }
   double cellY() const { return cardWidthMm * kPointsPerMm; }
-  double gridX() const { return (widthPt - kColumns * cellX()) / 2; }
-  double gridY() const { return (heightPt - kRows * cellY()) / 2; }
+  double gridX() const { return (widthPt - columns * cellX()) / 2; }
+  double gridY() const { return (heightPt - rows * cellY()) / 2; }
 };
 
 const Paper kA4{
     "dravelinA4.typ", "595.276 x 841.89 pts (A4)", 595.276, 841.89, 69, 95};
 const Paper kLetter{
     "dravelinLetter.typ", "612 x 792 pts (letter)", 612, 792, 65, 97};
+// Large print: two cards to a sheet, one above the other as they read.
+const Paper kA4Large{"dravelinA4Large.typ",
+                     "595.276 x 841.89 pts (A4)",
+                     595.276,
+                     841.89,
+                     135,
+                     185,
+                     1,
+                     2,
+                     14,
+                     11};
+const Paper kLetterLarge{"dravelinLetterLarge.typ",
+                         "612 x 792 pts (letter)",
+                         612,
+                         792,
+                         128,
+                         185,
+                         1,
+                         2,
+                         14,
+                         11};
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -56,69 +83,7 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-// The codes the program wrote into the kept source, in order.
-std::vector<std::string> codesOf(const std::string& source) {
-  const std::size_t from = source.find("#let codes = (\n");
-  if (from == std::string::npos) return {};
-  const std::string list =
-      source.substr(from, source.find('\n', from + 15) - from);
-  std::vector<std::string> codes;
-  const std::regex code(" \"([^\"]*)\",");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), code);
-       it != std::sregex_iterator(); ++it) {
-    codes.push_back((*it)[1].str());
-  }
-  return codes;
-}
-
-// A code as the booklet prints it: whole up to five characters, otherwise in
-// groups of four.
-std::vector<std::string> groupsOf(const std::string& code) {
-  std::vector<std::string> chars;
-  for (std::size_t i = 0; i < code.size();) {
-    std::size_t n = 1;
-    const auto lead = static_cast<unsigned char>(code[i]);
-    if (lead >= 0xf0)
-      n = 4;
-    else if (lead >= 0xe0)
-      n = 3;
-    else if (lead >= 0xc0)
-      n = 2;
-    chars.push_back(code.substr(i, n));
-    i += n;
-  }
-  if (chars.size() <= 5) return {code};
-  std::vector<std::string> groups;
-  for (std::size_t i = 0; i < chars.size(); i += 4) {
-    std::string g;
-    for (std::size_t j = i; j < std::min(i + 4, chars.size()); ++j)
-      g += chars[j];
-    groups.push_back(g);
-  }
-  return groups;
-}
-
-struct Word {
-  int page;  // from 1
-  double x0, y0, x1, y1;
-  std::string text;
-};
-
-// pdftotext writes words as XML text.
-std::string unescape(std::string text) {
-  static const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"},
-      {"&gt;", ">"},
-      {"&quot;", "\""},
-      {"&apos;", "'"},
-      {"&amp;", "&"}};
-  for (const auto& [from, to] : entities) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;
-         at += std::string_view(to).size())
-      text.replace(at, std::string_view(from).size(), to);
-  }
-  return text;
-}
+using pdf::Word;
 
 // One card as read from a sheet.
 struct Card {
@@ -135,7 +100,9 @@ struct Card {
 // Reading order of the places on a sheet's front with the cards upright
 // (their tops face the sheet's left edge): the left column from the bottom
 // up, then the right one.
-int slotOf(int column, int row) { return column * kRows + (kRows - 1 - row); }
+int slotOf(const Paper& paper, int column, int row) {
+  return column * paper.rows + (paper.rows - 1 - row);
+}
 
 class SheetRun : public testing::Test {
  protected:
@@ -151,31 +118,16 @@ class SheetRun : public testing::Test {
   }
 
   std::string tool(std::vector<std::string> argv) const {
-    argv[0] = "/usr/bin/" + argv[0];
-    return testutil::runProcess(argv, dir_.path()).out;
+    return pdf::tool(dir_.path(), std::move(argv));
   }
 
   // Every word of the PDF with its page and box, in the order the pages
   // set them (the order a card sets its text in, whichever way it is
   // turned).
   std::vector<Word> readWords() const {
-    const std::string xml =
-        tool({"pdftotext", "-raw", "-bbox", "out.pdf", "-"});
-    const std::regex word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-        "yMax=\"([\\d.]+)\">([^<]*)</word>|<page ");
     std::vector<Word> found;
-    int page = 0;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word);
-         it != std::sregex_iterator(); ++it) {
-      const auto& m = *it;
-      if (!m[1].matched) {
-        ++page;
-        continue;
-      }
-      found.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
-                       std::stod(m[4]), unescape(m[5])});
-    }
+    for (const pdf::Page& page : pdf::boxesOf(dir_.path(), "out.pdf", true))
+      found.insert(found.end(), page.words.begin(), page.words.end());
     return found;
   }
 
@@ -197,7 +149,7 @@ Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
     const double y = (w.y0 + w.y1) / 2 - paper.gridY();
     const int column = x < 0 ? -1 : static_cast<int>(x / paper.cellX());
     const int row = y < 0 ? -1 : static_cast<int>(y / paper.cellY());
-    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) {
+    if (column < 0 || column >= paper.columns || row < 0 || row >= paper.rows) {
       sheets.margin[w.page] += w.text + " ";
     } else {
       cells[{w.page, column, row}] += w.text + " ";
@@ -247,7 +199,8 @@ TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
       "#let alphabet = [\n  /* alphabet */\n]\n",
       "/* columns */ #columns(4, gutter: gutter, code-list)\n",
   };
-  for (const char* file : {"dravelinA7.typ", kA4.file, kLetter.file}) {
+  for (const char* file : {"dravelinA7.typ", kA4.file, kLetter.file,
+                           kA4Large.file, kLetterLarge.file}) {
     const std::string text =
         testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
     for (const std::string& line : lines) {
@@ -289,7 +242,7 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   const auto r = run(args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> codes =
-      codesOf(testutil::readFile(dir_ / "out.typ"));
+      pdf::codesOfSource(testutil::readFile(dir_ / "out.typ"));
   ASSERT_FALSE(codes.empty());
 
   // The sheet is exactly the paper; every sheet has a front and a back.
@@ -349,7 +302,33 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     EXPECT_NE(margin.find("по длинному краю"), std::string::npos) << margin;
   }
 
-  // The cards: one copy per member, or one without a holder.
+  // Type large enough on every card: a card lies turned a quarter, so the
+  // size of its type is the width of a word box. Codes are the words that
+  // are groups of the codes.
+  std::set<std::string> groups;
+  for (const std::string& code : codes) {
+    for (const std::string& g : pdf::groupsOf(code)) groups.insert(g);
+  }
+  for (const Word& w : all) {
+    const double x = (w.x0 + w.x1) / 2 - paper.gridX();
+    const double y = (w.y0 + w.y1) / 2 - paper.gridY();
+    if (x < 0 || y < 0 || x >= paper.columns * paper.cellX() ||
+        y >= paper.rows * paper.cellY())
+      continue;  // the margin's notes
+    ASSERT_GE(w.x1 - w.x0, paper.textSize - 0.01)
+        << "\"" << w.text << "\" is too small, page " << w.page;
+    if (groups.contains(w.text) && pdf::characters(w.text).size() > 1) {
+      ASSERT_GE(w.x1 - w.x0, paper.codeSize - 0.01)
+          << "code \"" << w.text << "\" is too small, page " << w.page;
+    }
+  }
+
+  // The cards: one copy per member, or one without a holder; the labelled
+  // fingerprint on every one.
+  for (const Card& card : sheets.cards) {
+    EXPECT_NE(card.text.find("отпечаток: "), std::string::npos)
+        << "page " << card.page << ": " << card.text;
+  }
   const std::vector<Card>& found = sheets.cards;
   ASSERT_FALSE(found.empty());
   std::vector<std::optional<std::string>> copies;
@@ -381,14 +360,15 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     for (int p = 1; p <= total; p += 2) {
       const Card& front = *copy.at(p);
       ASSERT_TRUE(front.front) << "page " << p;
-      const int slot = front.sheet * kSlots + slotOf(front.column, front.row);
+      const int slot =
+          front.sheet * paper.slots() + slotOf(paper, front.column, front.row);
       if (p == 1) {
         firstSlot = slot;
         EXPECT_GT(slot, lastSlot);
-        if (cardCount <= kSlots) {
-          EXPECT_LE(slot % kSlots + cardCount, kSlots);
+        if (cardCount <= paper.slots()) {
+          EXPECT_LE(slot % paper.slots() + cardCount, paper.slots());
         } else {
-          EXPECT_EQ(slot % kSlots, 0);
+          EXPECT_EQ(slot % paper.slots(), 0);
         }
       }
       EXPECT_EQ(slot, firstSlot + (p - 1) / 2) << "page " << p;
@@ -399,7 +379,8 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
       const Card& back = *copy.at(p + 1);
       EXPECT_FALSE(back.front) << "page " << p + 1;
       EXPECT_EQ(back.sheet, front.sheet) << "page " << p + 1;
-      EXPECT_EQ(back.column, kColumns - 1 - front.column) << "page " << p + 1;
+      EXPECT_EQ(back.column, paper.columns - 1 - front.column)
+          << "page " << p + 1;
       EXPECT_EQ(back.row, front.row) << "page " << p + 1;
     }
     // Every code, in order, in this copy: its groups follow one another
@@ -410,7 +391,7 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     }
     std::size_t pos = 0;
     for (const std::string& code : codes) {
-      for (const std::string& group : groupsOf(code)) {
+      for (const std::string& group : pdf::groupsOf(code)) {
         while (pos < stream.size() && stream[pos] != group) ++pos;
         ASSERT_LT(pos, stream.size()) << "code " << code << " missing";
         ++pos;
@@ -438,6 +419,14 @@ const SheetCase kCases[] = {
      {"-len", "40", "-count", "60", "-alphabet-preset", "en,num", "-name",
       "Иван Петров"},
      {"Иван Петров"}},
+    // Large print: the booklet of the examples for two members, and many
+    // codes on one copy.
+    {"A4LargeTwoMembers",
+     &kA4Large,
+     {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
+      "Аня,Борис"},
+     {"Аня", "Борис"}},
+    {"LetterLargeManyCodes", &kLetterLarge, {"-len", "8", "-count", "300"}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Papers, SheetCases, testing::ValuesIn(kCases),

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -90,27 +90,16 @@ TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
     const auto r = run(args);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const std::string text =
-        testutil::runProcess({"/usr/bin/pdftotext", "out.pdf", "-"},
-                             dir_.path())
-            .out;
+        pdf::tool(dir_.path(), {"pdftotext", "out.pdf", "-"});
     for (const std::string& s : c.shown) {
       EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
     }
     // Every code, as the kept source has it (with \\ and \" undone).
-    const std::string source = testutil::readFile(dir_ / "out.typ");
-    const std::size_t from = source.find("#let codes = (\n");
-    ASSERT_NE(from, std::string::npos);
-    const std::string list =
-        source.substr(from, source.find('\n', from + 15) - from);
-    const std::regex quoted(" \"((?:[^\"\\\\]|\\\\.)*)\",");
-    int codes = 0;
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted);
-         it != std::sregex_iterator(); ++it, ++codes) {
-      const std::string code =
-          std::regex_replace((*it)[1].str(), std::regex("\\\\(.)"), "$1");
+    const std::vector<std::string> codes =
+        pdf::codesOfSource(testutil::readFile(dir_ / "out.typ"));
+    for (const std::string& code : codes)
       EXPECT_NE(text.find(code), std::string::npos) << code;
-    }
-    EXPECT_EQ(codes, std::stoi(c.args[3]));
+    EXPECT_EQ(static_cast<int>(codes.size()), std::stoi(c.args[3]));
     fs::remove(dir_ / "out.pdf");
     fs::remove(dir_ / "out.typ");
   }

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -31,10 +31,7 @@ class TypstRun : public testing::Test {
   }
 
   std::string tool(const std::vector<std::string>& argv) const {
-    const std::string program = "/usr/bin/" + argv[0];
-    std::vector<std::string> full = argv;
-    full[0] = program;
-    return testutil::runProcess(full, dir_.path()).out;
+    return pdf::tool(dir_.path(), argv);
   }
 
   testutil::TempDir dir_;
@@ -68,26 +65,19 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
 
   const std::string source = testutil::readFile(dir_ / "out.typ");
   EXPECT_NE(source.find("/* columns */ #columns(4"), std::string::npos);
-  const std::string text = tool({"pdftotext", "out.pdf", "-"});
+  // In the order the page sets its text: a code's groups stay on one line.
+  const std::string text =
+      pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"}));
   EXPECT_NE(text.find("Аня"), std::string::npos) << text;
   EXPECT_NE(text.find("Борис"), std::string::npos) << text;
 
-  // The code list is the one line after its marker.
-  const std::size_t from = source.find("#let codes = (\n");
-  ASSERT_NE(from, std::string::npos);
-  const std::string list =
-      source.substr(from, source.find('\n', from + 15) - from);
-  const std::regex code(" \"([^\"]+)\",");
   // Codes longer than five characters are printed in groups with a gap.
   std::string unspaced = text;
   std::erase(unspaced, ' ');
-  int codes = 0;
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), code);
-       it != std::sregex_iterator(); ++it) {
-    ++codes;
-    EXPECT_NE(unspaced.find((*it)[1].str()), std::string::npos) << (*it)[1];
-  }
-  EXPECT_EQ(codes, 40);
+  const std::vector<std::string> codes = pdf::codesOfSource(source);
+  for (const std::string& code : codes)
+    EXPECT_NE(unspaced.find(code), std::string::npos) << code;
+  EXPECT_EQ(codes.size(), 40u);
 }
 
 }  // namespace

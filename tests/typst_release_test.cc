@@ -51,9 +51,9 @@ struct Template {
   bool upright;
 };
 constexpr Template kTemplates[] = {
-    {"dravelinA7.typ", 2, true},
-    {"dravelinA4.typ", 5, false},
-    {"dravelinLetter.typ", 5, false},
+    {"dravelinA7.typ", 2, true},           {"dravelinA4.typ", 5, false},
+    {"dravelinLetter.typ", 5, false},      {"dravelinA4Large.typ", 5, false},
+    {"dravelinLetterLarge.typ", 5, false},
 };
 
 struct OptionSet {
@@ -160,6 +160,7 @@ Pdf readPdf(const std::string& dir, const std::string& pdf) {
     static const std::map<std::string, std::string> kRenamed = {
         {"LinLibertine", "LibertinusSerif-Regular"},
         {"LinLibertineB", "LibertinusSerif-Bold"},
+        {"LinLibertineI", "LibertinusSerif-Italic"},
         {"NewCMMath-Book", "NewCMMath-Bold"}};
     if (auto r = kRenamed.find(name); r != kRenamed.end()) name = r->second;
     result.fonts.insert(name);

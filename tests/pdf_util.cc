@@ -1,0 +1,181 @@
+// Poppler's output read back for the tests; see pdf_util.h.
+#include "tests/pdf_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "tests/test_util.h"
+
+namespace codebook::pdf {
+
+std::string tool(const std::string& dir, std::vector<std::string> argv) {
+  const std::string path = testutil::findOnPath(argv[0]);
+  EXPECT_FALSE(path.empty()) << argv[0] << " is not on PATH";
+  if (path.empty()) return "";
+  argv[0] = path;
+  return testutil::runProcess(argv, dir).out;
+}
+
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0xC0   ? 1
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                                        : 4;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+namespace {
+
+std::string unescapeXml(const std::string& s) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},
+      {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    bool matched = false;
+    for (const auto& [entity, plain] : kEntities) {
+      if (s.compare(i, std::strlen(entity), entity) == 0) {
+        out += plain;
+        i += std::strlen(entity);
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) out += s[i++];
+  }
+  return out;
+}
+
+double attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string::npos) return NAN;
+  return std::strtod(tag.c_str() + at + name.size() + 3, nullptr);
+}
+
+}  // namespace
+
+std::string withoutDigitMarks(std::string text) {
+  for (std::size_t at; (at = text.find("\u2581")) != std::string::npos;)
+    text.erase(at, 3);
+  return text;
+}
+
+std::vector<Page> readBoxes(const std::string& xhtml) {
+  std::vector<Page> pages;
+  for (std::size_t at = 0; (at = xhtml.find('<', at)) != std::string::npos;) {
+    const std::size_t end = xhtml.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = xhtml.substr(at, end - at + 1);
+    if (tag.starts_with("<page ")) {
+      pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
+    } else if (tag.starts_with("<word ") && !pages.empty()) {
+      const std::size_t close = xhtml.find("</word>", end);
+      std::string text = withoutDigitMarks(
+          unescapeXml(xhtml.substr(end + 1, close - end - 1)));
+      if (!text.empty()) {
+        pages.back().words.push_back(
+            {static_cast<int>(pages.size()), attribute(tag, "xMin"),
+             attribute(tag, "yMin"), attribute(tag, "xMax"),
+             attribute(tag, "yMax"), std::move(text)});
+      }
+    }
+    at = end;
+  }
+  return pages;
+}
+
+std::vector<Page> boxesOf(const std::string& dir, const std::string& file,
+                          bool raw) {
+  std::vector<std::string> argv = {"pdftotext", "-bbox", file, "-"};
+  if (raw) argv.insert(argv.begin() + 1, "-raw");
+  return readBoxes(tool(dir, argv));
+}
+
+std::string pageText(const Page& page) {
+  std::string text;
+  for (const Word& w : page.words) text += w.text + " ";
+  return text;
+}
+
+std::vector<std::string> codesOfSource(const std::string& source) {
+  const std::string marker = "/* codes */ #let codes = (\n";
+  std::size_t at = source.find(marker);
+  std::vector<std::string> codes;
+  if (at == std::string::npos) return codes;
+  at += marker.size();
+  while (at < source.size() && source[at] != ')') {
+    const std::size_t open = source.find('"', at);
+    if (open == std::string::npos) break;
+    std::string code;
+    std::size_t i = open + 1;
+    for (; i < source.size() && source[i] != '"'; ++i) {
+      if (source[i] == '\\') ++i;
+      code += source[i];
+    }
+    codes.push_back(code);
+    at = i + 2;  // past the quote and the comma
+  }
+  return codes;
+}
+
+std::vector<std::string> groupsOf(const std::string& code) {
+  const std::vector<std::string> chars = characters(code);
+  if (chars.size() <= 5) return {code};
+  std::vector<std::string> groups;
+  for (std::size_t i = 0; i < chars.size(); i += 4) {
+    std::string g;
+    for (std::size_t j = i; j < std::min(i + 4, chars.size()); ++j)
+      g += chars[j];
+    groups.push_back(g);
+  }
+  return groups;
+}
+
+Gray readPgm(const std::string& data) {
+  std::stringstream in(data);
+  std::string magic;
+  Gray g;
+  int maxValue = 0;
+  in >> magic >> g.width >> g.height >> maxValue;
+  in.get();
+  g.pixels = data.substr(static_cast<std::size_t>(in.tellg()),
+                         static_cast<std::size_t>(g.width) * g.height);
+  return g;
+}
+
+std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
+                            int dpi) {
+  // All pages on standard output, one PGM after another.
+  const std::string all =
+      tool(dir, {"pdftoppm", "-r", std::to_string(dpi), "-gray", file});
+  std::vector<Gray> pages;
+  for (std::size_t at = 0; at < all.size();) {
+    Gray g;
+    std::stringstream header(all.substr(at, 64));
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    header >> magic >> w >> h >> max;
+    if (magic != "P5" || w <= 0 || h <= 0) break;
+    const std::size_t start = at + static_cast<std::size_t>(header.tellg()) + 1;
+    const std::size_t size = static_cast<std::size_t>(w) * h;
+    if (start + size > all.size()) break;
+    g.width = w, g.height = h;
+    g.pixels = all.substr(start, size);
+    pages.push_back(std::move(g));
+    at = start + size;
+  }
+  return pages;
+}
+
+}  // namespace codebook::pdf

@@ -1,0 +1,70 @@
+// Reading typeset booklets back for the tests: poppler's tools found on
+// PATH, the pages and words of `pdftotext -bbox`, grey-scale pages of
+// `pdftoppm -gray`, and the codes the program wrote into a kept source.
+#ifndef CODEBOOK_TESTS_PDF_UTIL_H_
+#define CODEBOOK_TESTS_PDF_UTIL_H_
+
+#include <string>
+#include <vector>
+
+namespace codebook::pdf {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// Runs a program found on PATH, in dir; its standard output.
+std::string tool(const std::string& dir, std::vector<std::string> argv);
+
+// UTF-8 text as one string per character.
+std::vector<std::string> characters(const std::string& text);
+
+struct Word {
+  int page = 0;  // from 1
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+
+struct Page {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// The text without the bars the booklet sets under digits (U+2581, a layer
+// of their own).
+std::string withoutDigitMarks(std::string text);
+
+// The pages of `pdftotext -bbox` (or `-raw -bbox`) output, the digits' bars
+// left out.
+std::vector<Page> readBoxes(const std::string& xhtml);
+// The same for a PDF in dir; `raw` keeps the words in the order the pages
+// set them.
+std::vector<Page> boxesOf(const std::string& dir, const std::string& file,
+                          bool raw = false);
+
+// Every word of a page, separated by spaces.
+std::string pageText(const Page& page);
+
+// The codes the program wrote into a kept source, in order, with the
+// escapes undone.
+std::vector<std::string> codesOfSource(const std::string& source);
+
+// A code as the booklet prints it: whole up to five characters, otherwise
+// in groups of four.
+std::vector<std::string> groupsOf(const std::string& code);
+
+// A grey-scale page from `pdftoppm -gray` (binary PGM).
+struct Gray {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool ink(int x, int y) const {
+    return static_cast<unsigned char>(
+               pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+  }
+};
+Gray readPgm(const std::string& data);
+// Every page of a PDF in dir at that resolution, in page order.
+std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
+                            int dpi);
+
+}  // namespace codebook::pdf
+
+#endif  // CODEBOOK_TESTS_PDF_UTIL_H_
