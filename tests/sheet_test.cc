@@ -41,6 +41,8 @@ struct Paper {
   int rows = 4;          // cards along its length
   double codeSize = 10;  // the least sizes of codes and of other text, pt
   double textSize = 8;
+  // Whether the margin's notes are held to textSize too (large print).
+  bool notesAtTextSize = false;
 
   int slots() const { return columns * rows; }
 
@@ -64,7 +66,8 @@ const Paper kA4Large{"dravelinA4Large.typ",
                      1,
                      2,
                      14,
-                     11};
+                     11,
+                     true};
 const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          "612 x 792 pts (letter)",
                          612,
@@ -74,7 +77,8 @@ const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          1,
                          2,
                          14,
-                         11};
+                         11,
+                         true};
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -313,8 +317,14 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     const double x = (w.x0 + w.x1) / 2 - paper.gridX();
     const double y = (w.y0 + w.y1) / 2 - paper.gridY();
     if (x < 0 || y < 0 || x >= paper.columns * paper.cellX() ||
-        y >= paper.rows * paper.cellY())
-      continue;  // the margin's notes
+        y >= paper.rows * paper.cellY()) {
+      // The margin's notes.
+      if (paper.notesAtTextSize) {
+        ASSERT_GE(w.x1 - w.x0, paper.textSize - 0.01)
+            << "note \"" << w.text << "\" is too small, page " << w.page;
+      }
+      continue;
+    }
     ASSERT_GE(w.x1 - w.x0, paper.textSize - 0.01)
         << "\"" << w.text << "\" is too small, page " << w.page;
     if (groups.contains(w.text) && pdf::characters(w.text).size() > 1) {
