@@ -155,13 +155,11 @@ Pdf readPdf(const std::string& dir, const std::string& pdf) {
     // A subset's name starts with a random tag: "ABCDEF+DejaVuSansMono".
     if (name.size() > 7 && name[6] == '+') name = name.substr(7);
     if (name.ends_with("-Identity-H")) name.resize(name.size() - 11);
-    // Typst 0.11 carries the serif under its earlier name and New Computer
-    // Modern Math in one weight only.
+    // Typst 0.11 carries the serif under its earlier name.
     static const std::map<std::string, std::string> kRenamed = {
         {"LinLibertine", "LibertinusSerif-Regular"},
         {"LinLibertineB", "LibertinusSerif-Bold"},
-        {"LinLibertineI", "LibertinusSerif-Italic"},
-        {"NewCMMath-Book", "NewCMMath-Bold"}};
+        {"LinLibertineI", "LibertinusSerif-Italic"}};
     if (auto r = kRenamed.find(name); r != kRenamed.end()) name = r->second;
     result.fonts.insert(name);
   }
