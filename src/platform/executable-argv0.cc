@@ -9,11 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "src/platform/posix_calls.h"
-#include "src/platform/system_error.h"
 
 namespace codebook::platform::posix {
 namespace {
@@ -50,13 +48,7 @@ Result<std::string> executablePath(std::string_view argumentZero) {
     return Error{"путь к программе неизвестен: нулевой аргумент " +
                  std::string(argumentZero) + " не найден"};
   }
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) {
-    return errorFromCode("realpath", path, static_cast<unsigned long>(errno));
-  }
-  std::string resolved(real);
-  std::free(real);
-  return resolved;
+  return resolvedPath(path);
 }
 
 }  // namespace codebook::platform::posix

@@ -2,13 +2,10 @@
 // links (Homebrew's bin entries) resolved.
 #include <mach-o/dyld.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "src/platform/posix_calls.h"
-#include "src/platform/system_error.h"
 
 namespace codebook::platform::posix {
 
@@ -20,13 +17,7 @@ Result<std::string> executablePath(std::string_view) {
     return Error{"_NSGetExecutablePath: путь не поместился"};
   }
   path.resize(std::strlen(path.c_str()));
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) {
-    return errorFromCode("realpath", path, static_cast<unsigned long>(errno));
-  }
-  std::string resolved(real);
-  std::free(real);
-  return resolved;
+  return resolvedPath(path);
 }
 
 }  // namespace codebook::platform::posix

@@ -35,6 +35,10 @@ UniqueFd childEndDescriptor(pid_t pid);
 // what the program was started with, for systems that cannot tell.
 Result<std::string> executablePath(std::string_view argumentZero);
 
+// path with every link and "." or ".." resolved (realpath), for the
+// executable-*.cc that learn a path which may go through links.
+Result<std::string> resolvedPath(const std::string& path);
+
 }  // namespace codebook::platform::posix
 
 #endif  // CODEBOOK_PLATFORM_POSIX_CALLS_H_
