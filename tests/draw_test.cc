@@ -120,9 +120,13 @@ TEST(Draw, SourceFailureIsReturnedAsIs) {
 }
 
 // With the real source: counts over a 5-letter alphabet must fit a uniform
-// distribution. 4 degrees of freedom; 40 is far beyond the 1e-7 tail, so a
-// correct draw never fails this, while an off-by-one in the index or limit
-// would show at once at this sample size.
+// distribution. 4 degrees of freedom: a uniform draw exceeds 40 with
+// probability 4e-8, so a correct draw never fails this. At 200 000 draws it
+// sees only gross faults: a letter never drawn, or one drawn 3.8% more often
+// than its share (caught in 99% of runs, 2.7% in half of them). The bias the
+// discard above the limit removes (one 16-bit value in 65 536: 6e-5 of a
+// letter's share here) is some 600 times too small to show, and so is a limit
+// off by one; LimitAndDiscard checks the limit with scripted values.
 TEST(Draw, SystemSourceLooksUniform) {
   constexpr std::size_t n = 5, draws = 200000;
   SystemRandom random;

@@ -18,7 +18,9 @@ std::string tool(const std::string& dir, std::vector<std::string> argv) {
   EXPECT_FALSE(path.empty()) << argv[0] << " is not on PATH";
   if (path.empty()) return "";
   argv[0] = path;
-  return testutil::runProcess(argv, dir).out;
+  const testutil::ProcessResult r = testutil::runProcess(argv, dir);
+  EXPECT_EQ(r.exitStatus, 0) << argv[0] << ": " << r.err;
+  return r.out;
 }
 
 std::vector<std::string> characters(const std::string& text) {
@@ -63,15 +65,8 @@ double attribute(const std::string& tag, const std::string& name) {
   return std::strtod(tag.c_str() + at + name.size() + 3, nullptr);
 }
 
-}  // namespace
-
-std::string withoutDigitMarks(std::string text) {
-  for (std::size_t at; (at = text.find("\u2581")) != std::string::npos;)
-    text.erase(at, 3);
-  return text;
-}
-
-std::vector<Page> readBoxes(const std::string& xhtml) {
+// The pages and words of `pdftotext -bbox`, the digits' bars kept or not.
+std::vector<Page> pagesOf(const std::string& xhtml, bool marks) {
   std::vector<Page> pages;
   for (std::size_t at = 0; (at = xhtml.find('<', at)) != std::string::npos;) {
     const std::size_t end = xhtml.find('>', at);
@@ -81,8 +76,8 @@ std::vector<Page> readBoxes(const std::string& xhtml) {
       pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
     } else if (tag.starts_with("<word ") && !pages.empty()) {
       const std::size_t close = xhtml.find("</word>", end);
-      std::string text = withoutDigitMarks(
-          unescapeXml(xhtml.substr(end + 1, close - end - 1)));
+      std::string text = unescapeXml(xhtml.substr(end + 1, close - end - 1));
+      if (!marks) text = withoutDigitMarks(std::move(text));
       if (!text.empty()) {
         pages.back().words.push_back(
             {static_cast<int>(pages.size()), attribute(tag, "xMin"),
@@ -95,11 +90,47 @@ std::vector<Page> readBoxes(const std::string& xhtml) {
   return pages;
 }
 
+}  // namespace
+
+std::string withoutDigitMarks(std::string text) {
+  for (std::size_t at; (at = text.find("\u2581")) != std::string::npos;)
+    text.erase(at, 3);
+  return text;
+}
+
+std::vector<Page> readBoxes(const std::string& xhtml) {
+  return pagesOf(xhtml, false);
+}
+
+std::vector<Page> readAllBoxes(const std::string& xhtml) {
+  return pagesOf(xhtml, true);
+}
+
 std::vector<Page> boxesOf(const std::string& dir, const std::string& file,
                           bool raw) {
   std::vector<std::string> argv = {"pdftotext", "-bbox", file, "-"};
   if (raw) argv.insert(argv.begin() + 1, "-raw");
   return readBoxes(tool(dir, argv));
+}
+
+std::vector<Page> allBoxesOf(const std::string& dir, const std::string& file) {
+  return readAllBoxes(tool(dir, {"pdftotext", "-bbox", file, "-"}));
+}
+
+std::set<std::string> fontsOf(const std::string& dir, const std::string& file) {
+  // "name type encoding emb sub uni object ID", after two header lines.
+  std::stringstream lines(tool(dir, {"pdffonts", file}));
+  std::string line;
+  for (int i = 0; i < 2 && std::getline(lines, line); ++i) {
+  }
+  std::set<std::string> fonts;
+  while (std::getline(lines, line)) {
+    std::string name = line.substr(0, line.find(' '));
+    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
+    if (name.ends_with("-Identity-H")) name.resize(name.size() - 11);
+    fonts.insert(name);
+  }
+  return fonts;
 }
 
 std::string pageText(const Page& page) {

@@ -1,9 +1,11 @@
 // Reading typeset booklets back for the tests: poppler's tools found on
-// PATH, the pages and words of `pdftotext -bbox`, grey-scale pages of
+// PATH, the pages and words of `pdftotext -bbox`, the fonts of `pdffonts`,
+// grey-scale pages of
 // `pdftoppm -gray`, and the codes the program wrote into a kept source.
 #ifndef CODEBOOK_TESTS_PDF_UTIL_H_
 #define CODEBOOK_TESTS_PDF_UTIL_H_
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,13 @@ std::vector<Page> readBoxes(const std::string& xhtml);
 // set them.
 std::vector<Page> boxesOf(const std::string& dir, const std::string& file,
                           bool raw = false);
+// Every word of `pdftotext -bbox` as it comes, the digits' bars included.
+std::vector<Page> readAllBoxes(const std::string& xhtml);
+std::vector<Page> allBoxesOf(const std::string& dir, const std::string& file);
+
+// The fonts a PDF in dir uses, by their names in `pdffonts`, without a
+// subset's tag ("ABCDEF+") or the encoding ("-Identity-H").
+std::set<std::string> fontsOf(const std::string& dir, const std::string& file);
 
 // Every word of a page, separated by spaces.
 std::string pageText(const Page& page);

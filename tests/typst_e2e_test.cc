@@ -1,7 +1,9 @@
 // Whole runs with the real typesetter and the default template: the PDF must
-// be an A7 booklet that carries the drawn codes and the names.
+// be an A7 booklet that carries the drawn codes and the names. The bundled
+// typesetter's refusal of a name it cannot represent, too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -78,6 +80,50 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
   for (const std::string& code : codes)
     EXPECT_NE(unspaced.find(code), std::string::npos) << code;
   EXPECT_EQ(codes.size(), 40u);
+}
+
+// Node.js hands the bundled typesetter (tools/typst) an argument that is not
+// valid UTF-8 with U+FFFD in place of the bad bytes, so it would write the
+// booklet under another name that nothing reports or removes. It refuses
+// such a name instead: the run fails, and of the output only a kept source
+// stays.
+TEST(BundledTypst, NameThatIsNotUtf8FailsAndLeavesNoPdf) {
+  if (!testutil::onPath("node")) GTEST_SKIP() << "node is not on PATH";
+  const std::string bundled = std::string(CODEBOOK_SOURCE_DIR) + "/tools/typst";
+  ASSERT_TRUE(fs::exists(fs::path(bundled) / "node_modules"))
+      << "the bundled typesetter is not installed: run tools/ensure-typst";
+  const struct {
+    std::vector<std::string> args;
+    const char* refused;  // what the typesetter names
+    std::vector<std::string> left;
+  } cases[] = {
+      {{}, "the output path", {}},
+      {{"-source"}, "the input path", {"bad\xff.typ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    testutil::TempDir dir;
+    std::vector<std::string> argv = {
+        CODEBOOK_BIN, "-doc",
+        std::string(CODEBOOK_SOURCE_DIR) + "/dravelinA7.typ", "-output",
+        "bad\xff"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const testutil::ProcessResult r = testutil::runProcess(
+        argv, dir.path(),
+        {{"PATH", bundled + ":" + testutil::variable("PATH").value_or("")}});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(
+        r.err.find(std::string("error: ") + c.refused + " is not valid UTF-8"),
+        std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nexit status 1\n")) << r.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 }  // namespace

@@ -11,25 +11,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
 namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
+using pdf::kPointsPerMm;
 
 // The reference release first: the one `make typst` installs.
 struct Release {
@@ -87,81 +86,28 @@ std::string which(const std::string& program) {
   return program;
 }
 
-std::string run(std::vector<std::string> argv, const std::string& dir) {
-  argv[0] = which(argv[0]);
-  testutil::ProcessResult r = testutil::runProcess(argv, dir);
-  EXPECT_EQ(r.exitStatus, 0) << argv[0] << ": " << r.err;
-  return r.out;
-}
-
-struct Word {
-  int page;
-  std::string text;
-  double xMin, yMin, xMax, yMax;
-};
-
 struct Pdf {
   std::vector<std::pair<long, long>> pages;  // width, height in 1/10 pt
-  std::vector<Word> words;
+  std::vector<pdf::Word> words;
   std::set<std::string> fonts;
 };
 
-std::string unescapeXml(std::string s) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"},
-      {"&gt;", ">"},
-      {"&quot;", "\""},
-      {"&apos;", "'"},
-      {"&amp;", "&"}};
-  for (const auto& [from, to] : kEntities) {
-    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos;) {
-      s.replace(at, std::strlen(from), to);
-      at += std::strlen(to);
-    }
-  }
-  return s;
-}
-
-Pdf readPdf(const std::string& dir, const std::string& pdf) {
+Pdf readPdf(const std::string& dir, const std::string& file) {
   Pdf result;
-  const std::string xhtml = run({"pdftotext", "-bbox", pdf, "-"}, dir);
-  static const std::regex kPage(
-      R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
-  static const std::regex kWord(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::size_t at = xhtml.find("<page "); at != std::string::npos;) {
-    const std::size_t next = xhtml.find("<page ", at + 1);
-    const std::string page = xhtml.substr(at, next - at);
-    std::smatch size;
-    if (!std::regex_search(page, size, kPage)) break;
-    result.pages.emplace_back(std::lround(std::stod(size[1]) * 10),
-                              std::lround(std::stod(size[2]) * 10));
-    for (std::sregex_iterator w(page.begin(), page.end(), kWord), stop;
-         w != stop; ++w) {
-      result.words.push_back({static_cast<int>(result.pages.size()),
-                              unescapeXml((*w)[5]), std::stod((*w)[1]),
-                              std::stod((*w)[2]), std::stod((*w)[3]),
-                              std::stod((*w)[4])});
-    }
-    at = next;
+  for (pdf::Page& page : pdf::allBoxesOf(dir, file)) {
+    result.pages.emplace_back(std::lround(page.width * 10),
+                              std::lround(page.height * 10));
+    std::move(page.words.begin(), page.words.end(),
+              std::back_inserter(result.words));
   }
-  // "name type encoding emb sub uni object ID", after two header lines.
-  std::stringstream fonts(run({"pdffonts", pdf}, dir));
-  std::string line;
-  for (int i = 0; i < 2 && std::getline(fonts, line); ++i) {
-  }
-  while (std::getline(fonts, line)) {
-    std::string name = line.substr(0, line.find(' '));
-    // A subset's name starts with a random tag: "ABCDEF+DejaVuSansMono".
-    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
-    if (name.ends_with("-Identity-H")) name.resize(name.size() - 11);
-    // Typst 0.11 carries the serif under its earlier name.
-    static const std::map<std::string, std::string> kRenamed = {
-        {"LinLibertine", "LibertinusSerif-Regular"},
-        {"LinLibertineB", "LibertinusSerif-Bold"},
-        {"LinLibertineI", "LibertinusSerif-Italic"}};
-    if (auto r = kRenamed.find(name); r != kRenamed.end()) name = r->second;
-    result.fonts.insert(name);
+  // Typst 0.11 carries the serif under its earlier name.
+  static const std::map<std::string, std::string> kRenamed = {
+      {"LinLibertine", "LibertinusSerif-Regular"},
+      {"LinLibertineB", "LibertinusSerif-Bold"},
+      {"LinLibertineI", "LibertinusSerif-Italic"}};
+  for (const std::string& name : pdf::fontsOf(dir, file)) {
+    const auto r = kRenamed.find(name);
+    result.fonts.insert(r == kRenamed.end() ? name : r->second);
   }
   return result;
 }
@@ -171,9 +117,8 @@ Pdf readPdf(const std::string& dir, const std::string& pdf) {
 std::vector<std::pair<std::string, long>> wordsAndSizes(const Pdf& pdf,
                                                         bool upright) {
   std::vector<std::pair<std::string, long>> list;
-  for (const Word& w : pdf.words) {
-    list.emplace_back(w.text,
-                      upright ? std::lround((w.yMax - w.yMin) * 10) : 0);
+  for (const pdf::Word& w : pdf.words) {
+    list.emplace_back(w.text, upright ? std::lround((w.y1 - w.y0) * 10) : 0);
   }
   std::sort(list.begin(), list.end());
   return list;
@@ -222,7 +167,8 @@ class TypstRelease : public testing::TestWithParam<Case> {};
 
 TEST_P(TypstRelease, SameBookletOnEveryRelease) {
   for (const char* tool : {"pdftotext", "pdffonts", "node"}) {
-    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+    // which() gives the bare name back when no PATH directory holds it.
+    if (which(tool) == tool) GTEST_SKIP() << tool << " is not on PATH";
   }
   for (const Release& r : kReleases) {
     ASSERT_TRUE(fs::exists(fs::path(typstDir(r)) / "node_modules"))
@@ -268,13 +214,13 @@ TEST_P(TypstRelease, SameBookletOnEveryRelease) {
         << "words (with their heights in 1/10 pt) that differ from Typst "
         << kReleases[0].name;
     const double edge = c.tmpl->edge * kPointsPerMm;
-    for (const Word& w : got.words) {
+    for (const pdf::Word& w : got.words) {
       const auto [width, height] =
           got.pages[static_cast<std::size_t>(w.page - 1)];
-      EXPECT_TRUE(w.xMin >= edge && w.yMin >= edge && w.xMax <= width - edge &&
-                  w.yMax <= height - edge)
-          << "\"" << w.text << "\" on page " << w.page << " at (" << w.xMin
-          << ", " << w.yMin << ")-(" << w.xMax << ", " << w.yMax
+      EXPECT_TRUE(w.x0 >= edge && w.y0 >= edge && w.x1 <= width / 10.0 - edge &&
+                  w.y1 <= height / 10.0 - edge)
+          << "\"" << w.text << "\" on page " << w.page << " at (" << w.x0
+          << ", " << w.y0 << ")-(" << w.x1 << ", " << w.y1
           << ") runs into the edge";
     }
   }
