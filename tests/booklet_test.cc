@@ -588,17 +588,35 @@ TEST_P(BookletCase, FitsThePage) {
   }
 
   // Every page of codes before the last is full: under its lowest line of
-  // text there is no room for another before the footer.
-  for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
-    const Page& page = pages[codePages[i]];
-    double footer = page.height, lowest = 0;
+  // text there is no room for another before the footer, or, where codes
+  // take several lines, for the whole of the code that starts the next
+  // page (the line between two codes included).
+  auto footerOf = [](const Page& page) {
+    double footer = page.height;
     for (const Word& w : page.words) {
       if (w.text == kFingerprintLabel) footer = w.y0;
     }
+    return footer;
+  };
+  for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
+    const Page& page = pages[codePages[i]];
+    const double footer = footerOf(page);
+    double lowest = 0;
     for (const Word& w : page.words) {
       if (w.y1 < footer - 1) lowest = std::max(lowest, w.y1);
     }
-    EXPECT_LT(footer - lowest, kPitch + 8)
+    const Page& next = pages[codePages[i + 1]];
+    std::vector<double> ticks;
+    double nextLowest = 0;
+    for (const Word& w : next.words) {
+      if (w.text == kTick) ticks.push_back(w.y0);
+      if (w.y1 < footerOf(next) - 1) nextLowest = std::max(nextLowest, w.y1);
+    }
+    std::sort(ticks.begin(), ticks.end());
+    double nextCode = 0;
+    if (ticks.size() >= 2) nextCode = ticks[1] - ticks[0];
+    if (ticks.size() == 1) nextCode = nextLowest - ticks[0] + kPitch;
+    EXPECT_LT(footer - lowest, std::max(kPitch, nextCode) + 8)
         << "page " << codePages[i] + 1 << " has room for more codes";
   }
 
