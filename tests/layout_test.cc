@@ -1,10 +1,14 @@
 // How the booklet's pages are filled, through the real program and
 // typesetter: no code split between cards that are cut apart, no page but
 // the last left largely empty, a cutting frame that survives a 1-bit
-// print, and large print that is large.
+// print, large print that is large, and a bar under every digit of a code
+// in every script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -182,6 +186,158 @@ TEST_F(Layout, LargePrintTickBoxes) {
   }
   EXPECT_EQ(boxes, 30);
 }
+
+// An alphabet that Typst's own fonts lack prints with real glyphs once
+// -font-path names a font that has them: the Noto CJK fonts of Debian's
+// fonts-noto-cjk for Chinese and Japanese characters.
+TEST_F(Layout, CjkAlphabetWithFontPath) {
+  const std::string fonts = "/usr/share/fonts/opentype/noto";
+  if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
+  if (!testutil::onPath("pdffonts")) GTEST_SKIP() << "no pdffonts";
+  ASSERT_NO_FATAL_FAILURE(
+      run("dravelinA7.typ", {"-alphabet", "日月火水木", "-len", "6", "-count",
+                             "30", "-font-path", fonts}));
+  EXPECT_NE(pdf::tool(dir_.path(), {"pdffonts", "out.pdf"}).find("CJK"),
+            std::string::npos);
+  const std::string text =
+      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"});
+  for (const char* c : {"日", "月", "火", "水", "木"})
+    EXPECT_NE(text.find(c), std::string::npos) << c;
+}
+
+// Every digit of a code has a bar under it and no other character has one,
+// whichever way the script runs and however wide its characters are. A bar
+// is a flat piece of ink of its own (at least a third of an em long, at
+// most a seventh of one thick) under a code line: the number of them on
+// each code's line is the number of digits in the code.
+struct Script {
+  const char* name;
+  const char* alphabet;
+  bool cjk = false;  // needs the Noto CJK fonts
+};
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
+
+class DigitBars : public Layout, public testing::WithParamInterface<Script> {};
+
+TEST_P(DigitBars, OneUnderEveryDigit) {
+  const Script& script = GetParam();
+  const std::string fonts = "/usr/share/fonts/opentype/noto";
+  std::vector<std::string> args = {
+      "-alphabet", script.alphabet, "-len", "6", "-count", "40", "-source"};
+  if (script.cjk) {
+    if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
+    args.insert(args.end(), {"-font-path", fonts});
+  }
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", args));
+  const std::string source = testutil::readFile(dir_.path() + "/out.typ");
+  const std::vector<std::string> codes = pdf::codesOfSource(source);
+  // The same document with every digit set white: what the two pages
+  // differ in is the digits' own ink.
+  const std::string call = "/* columns */ #columns(";
+  std::string blank = source;
+  blank.insert(blank.find(call),
+               "#show regex(\"[0-9]\"): set text(fill: white)\n");
+  testutil::writeFile(dir_.path() + "/blank.typ", blank);
+  std::vector<std::string> typst = {testutil::findOnPath("typst"), "compile",
+                                    "blank.typ"};
+  if (script.cjk) typst.insert(typst.end(), {"--font-path", fonts});
+  ASSERT_EQ(testutil::runProcess(typst, dir_.path()).exitStatus, 0);
+  const std::vector<pdf::Gray> blanks =
+      pdf::grayPages(dir_.path(), "blank.pdf", 300);
+  const int dpi = 300;
+  const double scale = dpi / 72.0, em = 10 * scale;  // codes are 10 pt
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  const std::vector<pdf::Gray> images =
+      pdf::grayPages(dir_.path(), "out.pdf", dpi);
+  ASSERT_EQ(blanks.size(), images.size());
+  std::size_t checked = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const pdf::Gray& g = images[p];
+    // The code lines: each tick box and the number before it.
+    struct Line {
+      double x, y;  // the tick box's right edge and middle, px
+      long number;
+      int bars = 0;
+    };
+    std::vector<Line> lines;
+    for (const Word& tick : pages[p].words) {
+      if (tick.text != "□") continue;
+      for (const Word& w : pages[p].words) {
+        if (std::abs(w.y1 - tick.y1) < 3 && w.x1 <= tick.x0 + 0.5 &&
+            w.x1 > tick.x0 - 3 && w.text.ends_with("."))
+          lines.push_back({tick.x1 * scale, (tick.y0 + tick.y1) / 2 * scale,
+                           std::stol(w.text)});
+      }
+    }
+    // The pieces of ink, by flood fill.
+    std::vector<char> seen(static_cast<std::size_t>(g.width) * g.height, 0);
+    for (int y0 = 0; y0 < g.height; ++y0) {
+      for (int x0 = 0; x0 < g.width; ++x0) {
+        if (!g.ink(x0, y0) || seen[y0 * g.width + x0]) continue;
+        int left = x0, right = x0, top = y0, bottom = y0;
+        std::vector<std::pair<int, int>> stack = {{x0, y0}};
+        seen[y0 * g.width + x0] = 1;
+        while (!stack.empty()) {
+          const auto [x, y] = stack.back();
+          stack.pop_back();
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          for (const auto& [dx, dy] :
+               {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+            if (!g.ink(nx, ny) || seen[ny * g.width + nx]) continue;
+            seen[ny * g.width + nx] = 1;
+            stack.push_back({nx, ny});
+          }
+        }
+        const int width = right - left + 1, height = bottom - top + 1;
+        if (width < em / 3 || height > em / 7) continue;
+        // A digit's ink stands right above it.
+        bool underDigit = false;
+        for (int y = std::max(0, static_cast<int>(top - 0.9 * em)); y < top;
+             ++y) {
+          for (int x = left + width / 4; x <= right - width / 4; ++x)
+            underDigit = underDigit || (g.ink(x, y) && !blanks[p].ink(x, y));
+        }
+        // The line it underlines: the nearest tick box to its left, the
+        // bar a little below the box's middle.
+        Line* owner = nullptr;
+        for (Line& line : lines) {
+          const double dy = (top + bottom) / 2.0 - line.y;
+          if (dy < 0 || dy > 0.7 * em || line.x > left) continue;
+          if (owner == nullptr || line.x > owner->x) owner = &line;
+        }
+        if (owner == nullptr) continue;
+        ++owner->bars;
+        EXPECT_TRUE(underDigit)
+            << "a bar under no digit, code " << owner->number;
+      }
+    }
+    for (const Line& line : lines) {
+      ASSERT_LE(line.number, static_cast<long>(codes.size()));
+      const std::string& code = codes[line.number - 1];
+      const int digits =
+          static_cast<int>(std::count_if(code.begin(), code.end(), [](char c) {
+            return c >= '0' && c <= '9';
+          }));
+      EXPECT_EQ(line.bars, digits) << "code " << line.number << " " << code;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, codes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, DigitBars,
+                         testing::Values(Script{"Cyrillic", "ЩЦДРУЖ0123"},
+                                         Script{"LatinWithCyrillic",
+                                                "AАyуpрQЩ0123"},
+                                         Script{"Arabic", "ابتثجحخد0123"},
+                                         Script{"Hebrew", "אבגדהוזח0123"},
+                                         Script{"Cjk", "日月火水木0123", true}),
+                         [](const testing::TestParamInfo<Script>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace codebook
