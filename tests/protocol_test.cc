@@ -192,7 +192,8 @@ TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
     }
     ASSERT_LT(at, pages.size());
     const int dpi = 150;
-    const pdf::Gray g = pdf::grayPages(dir_.path(), output + ".pdf", dpi).at(at);
+    const pdf::Gray g =
+        pdf::grayPages(dir_.path(), output + ".pdf", dpi).at(at);
     const int least = static_cast<int>(40 / 25.4 * dpi);
     std::size_t lines = 0;
     bool inLine = false;
@@ -211,6 +212,18 @@ TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
     for (const std::string& name : c.names)
       EXPECT_NE(pdf::pageText(pages[at]).find(name), std::string::npos) << name;
   }
+}
+
+// The dictation table names letters as people say them today, Greek ones
+// by their Russian names.
+TEST_F(Protocol, DictatesLettersByTheirNames) {
+  const std::string text = textOf(
+      "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
+  for (const char* entry :
+       {"Ы — ы, как в «сыр»", "Й — и краткое", "Х — хлеб",
+        "Α — греческая альфа", "β — строчная греческая бета", "7 — семь"})
+    EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
+  EXPECT_EQ(text.find("U+"), std::string::npos);
 }
 
 }  // namespace
