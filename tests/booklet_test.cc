@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/booklet_text.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -27,6 +28,8 @@ namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
+using booklet::kProtocol;
+using booklet::kRule;
 using pdf::characters;
 using pdf::Page;
 using pdf::Word;
@@ -41,26 +44,6 @@ constexpr double kPitch = 14;               // code line to code line, pt
 constexpr char kTick[] = "□";
 constexpr char kContinued[] = "…";
 constexpr char kFingerprintLabel[] = "отпечаток:";
-// The characters a fingerprint is written in.
-const std::string kFingerprintLetters = "АБВГДЖИЛМРСУХЦЭЯ";
-
-// The protocol as the booklet prints it: the rule on page 1 and the key
-// sentences of the instruction at the end.
-const std::string kRule = "Назовите номер, пусть звонящий прочтёт код.";
-const std::vector<std::string> kProtocol = {
-    "Номер называет тот, кому звонят.",
-    "Выберите наугад номер, ещё не зачёркнутый.",
-    "Звонящий читает код под этим номером",
-    "Не читайте код тому, кто его просит.",
-    "Никто не вправе просить у вас код: ни банк, ни полиция, ни «родственник».",
-    "причина не важна. Положите трубку. Перезвоните сами по номеру, который "
-    "знаете. Ничего из того, что просили, не делайте.",
-    "Код совпал — зачеркните его.",
-    "Нужна новая книжка для всех.",
-    "Не фотографируйте книжку. Не пересылайте PDF в мессенджере или по почте. "
-    "После печати удалите файл.",
-    "проверка книжки, а не код. Его можно сказать вслух",
-};
 
 // Splits at ASCII white space and no-break spaces.
 std::vector<std::string> tokens(const std::string& line) {
@@ -159,32 +142,30 @@ const Word* codeAfter(const Page& page, const Word& tick) {
   return wordAfter(page, tick);
 }
 
-// The fingerprint on a page: the word after its label, which the page has
-// once, in the footer.
+// The fingerprint on a page: the words after its label, which the page has
+// once, in the footer, up to the page number.
 std::string fingerprintOf(const Page& page) {
-  std::string fingerprint;
+  std::vector<const Word*> after;
   int labels = 0;
   for (const Word& w : page.words) {
     if (w.text != kFingerprintLabel) continue;
     ++labels;
-    if (const Word* after = wordAfter(page, w)) fingerprint = after->text;
+    for (const Word& v : page.words) {
+      if (std::abs(v.y1 - w.y1) < 1 && v.x0 > w.x1) after.push_back(&v);
+    }
+  }
+  std::sort(after.begin(), after.end(),
+            [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+  std::string fingerprint;
+  for (const Word* v : after) {
+    if (v->text == "стр.") break;
+    fingerprint += (fingerprint.empty() ? "" : " ") + v->text;
   }
   return labels == 1 ? fingerprint : "";
 }
 
-// Four groups of four fingerprint letters joined by hyphens: nothing like a
-// code, which is set in groups apart.
 bool looksLikeAFingerprint(const std::string& text) {
-  const std::vector<std::string> c = characters(text);
-  const std::vector<std::string> letters = characters(kFingerprintLetters);
-  if (c.size() != 19) return false;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    const bool ok = i % 5 == 4 ? c[i] == "-"
-                               : std::find(letters.begin(), letters.end(),
-                                           c[i]) != letters.end();
-    if (!ok) return false;
-  }
-  return true;
+  return booklet::looksLikeAFingerprint(tokens(text));
 }
 
 // The numbers of the entries a page shows: "N." before a tick box, or
@@ -607,17 +588,35 @@ TEST_P(BookletCase, FitsThePage) {
   }
 
   // Every page of codes before the last is full: under its lowest line of
-  // text there is no room for another before the footer.
-  for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
-    const Page& page = pages[codePages[i]];
-    double footer = page.height, lowest = 0;
+  // text there is no room for another before the footer, or, where codes
+  // take several lines, for the whole of the code that starts the next
+  // page (the line between two codes included).
+  auto footerOf = [](const Page& page) {
+    double footer = page.height;
     for (const Word& w : page.words) {
       if (w.text == kFingerprintLabel) footer = w.y0;
     }
+    return footer;
+  };
+  for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
+    const Page& page = pages[codePages[i]];
+    const double footer = footerOf(page);
+    double lowest = 0;
     for (const Word& w : page.words) {
       if (w.y1 < footer - 1) lowest = std::max(lowest, w.y1);
     }
-    EXPECT_LT(footer - lowest, kPitch + 8)
+    const Page& next = pages[codePages[i + 1]];
+    std::vector<double> ticks;
+    double nextLowest = 0;
+    for (const Word& w : next.words) {
+      if (w.text == kTick) ticks.push_back(w.y0);
+      if (w.y1 < footerOf(next) - 1) nextLowest = std::max(nextLowest, w.y1);
+    }
+    std::sort(ticks.begin(), ticks.end());
+    double nextCode = 0;
+    if (ticks.size() >= 2) nextCode = ticks[1] - ticks[0];
+    if (ticks.size() == 1) nextCode = nextLowest - ticks[0] + kPitch;
+    EXPECT_LT(footer - lowest, std::max(kPitch, nextCode) + 8)
         << "page " << codePages[i] + 1 << " has room for more codes";
   }
 
@@ -646,16 +645,24 @@ TEST_P(BookletCase, FitsThePage) {
     ASSERT_EQ(shown[i].text, codes[i]) << "code " << i + 1;
   }
 
-  // The rule on page 1, the whole protocol after the codes; the date once
-  // on page 1.
+  // The rule on page 1, the whole protocol from the last page of codes on;
+  // a booklet without codes is one page that says so. The date once on
+  // page 1.
   const std::string first = singleSpaced(textOf(pages[0]));
-  EXPECT_NE(first.find(kRule), std::string::npos) << first;
-  std::string closing;
-  for (std::size_t p = lastCodePage + 1; p < pages.size(); ++p)
-    closing += textOf(pages[p]);
-  closing = singleSpaced(closing);
-  for (const std::string& sentence : kProtocol)
-    EXPECT_NE(closing.find(sentence), std::string::npos) << sentence;
+  if (codes.empty()) {
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_NE(first.find("В этой книге нет кодов."), std::string::npos)
+        << first;
+  } else {
+    for (const std::string& sentence : kRule)
+      EXPECT_NE(first.find(sentence), std::string::npos) << sentence;
+    std::string closing;
+    for (std::size_t p = lastCodePage; p < pages.size(); ++p)
+      closing += textOf(pages[p]) + " ";
+    closing = singleSpaced(closing);
+    for (const std::string& sentence : kProtocol)
+      EXPECT_NE(closing.find(sentence), std::string::npos) << sentence;
+  }
   int dates = 0;
   for (const Word& w : pages[0].words) {
     if (std::count(w.text.begin(), w.text.end(), '.') == 2 &&

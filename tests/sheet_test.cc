@@ -41,8 +41,9 @@ struct Paper {
   int rows = 4;          // cards along its length
   double codeSize = 10;  // the least sizes of codes and of other text, pt
   double textSize = 8;
-  // Whether the margin's notes are held to textSize too (large print).
-  bool notesAtTextSize = false;
+  // The least size of the margin's notes, pt (large print); 0 when they
+  // are held to none.
+  double noteSize = 0;
 
   int slots() const { return columns * rows; }
 
@@ -65,9 +66,9 @@ const Paper kA4Large{"dravelinA4Large.typ",
                      185,
                      1,
                      2,
-                     14,
-                     11,
-                     true};
+                     20,
+                     16,
+                     11};
 const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          "612 x 792 pts (letter)",
                          612,
@@ -76,9 +77,9 @@ const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          185,
                          1,
                          2,
-                         14,
-                         11,
-                         true};
+                         20,
+                         16,
+                         11};
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -319,8 +320,8 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     if (x < 0 || y < 0 || x >= paper.columns * paper.cellX() ||
         y >= paper.rows * paper.cellY()) {
       // The margin's notes.
-      if (paper.notesAtTextSize) {
-        ASSERT_GE(w.x1 - w.x0, paper.textSize - 0.01)
+      if (paper.noteSize > 0) {
+        ASSERT_GE(w.x1 - w.x0, paper.noteSize - 0.01)
             << "note \"" << w.text << "\" is too small, page " << w.page;
       }
       continue;

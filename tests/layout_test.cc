@@ -1,0 +1,343 @@
+// How the booklet's pages are filled, through the real program and
+// typesetter: no code split between cards that are cut apart, no page but
+// the last left largely empty, a cutting frame that survives a 1-bit
+// print, large print that is large, and a bar under every digit of a code
+// in every script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/pdf_util.h"
+#include "tests/test_util.h"
+
+namespace codebook {
+namespace {
+
+using pdf::Page;
+using pdf::Word;
+
+class Layout : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
+      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
+    }
+  }
+
+  // Runs the program with a shipped template, writing out.pdf.
+  void run(const std::string& file, std::vector<std::string> args) {
+    args.insert(args.begin(), {CODEBOOK_BIN, "-doc",
+                               std::string(CODEBOOK_SOURCE_DIR) + "/" + file});
+    const auto r = testutil::runProcess(args, dir_.path());
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+  }
+
+  testutil::TempDir dir_;
+};
+
+struct Options {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const Options& o, std::ostream* out) { *out << o.name; }
+std::string nameOf(const testing::TestParamInfo<Options>& info) {
+  return info.param.name;
+}
+
+// Codes of several lines each: a code a card can hold is printed whole on
+// one card, never carried on to the next with "…".
+class LongCodes : public Layout, public testing::WithParamInterface<Options> {};
+
+TEST_P(LongCodes, NeverSplitBetweenCards) {
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", GetParam().args));
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  std::size_t ticks = 0;
+  for (const Page& page : pages) {
+    for (const Word& w : page.words) {
+      ticks += w.text == "□";
+      ASSERT_EQ(w.text.find("…"), std::string::npos)
+          << "a code goes on from one card to the next, page " << w.page;
+    }
+  }
+  const std::string count = GetParam().args.back();
+  EXPECT_EQ(ticks, std::stoul(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
+                         testing::ValuesIn(std::vector<Options>{
+                             {"TwentyFour", {"-len", "24", "-count", "40"}},
+                             {"Forty", {"-len", "40", "-count", "40"}},
+                             {"Sixty", {"-len", "60", "-count", "15"}},
+                             {"OneColumnRussian",
+                              {"-len", "21", "-alphabet-preset", "ru", "-count",
+                               "41"}},
+                         }),
+                         nameOf);
+
+// No page before the last is more than a third empty: between the top of
+// the text area and the footer, the lowest ink is at most a third of the
+// way up from the footer.
+class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
+
+TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", GetParam().args));
+  const int dpi = 100;
+  const double scale = dpi / 72.0;
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  const std::vector<pdf::Gray> images =
+      pdf::grayPages(dir_.path(), "out.pdf", dpi);
+  ASSERT_EQ(images.size(), pages.size());
+  ASSERT_GE(pages.size(), 2u);
+  for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    double footer = 0;
+    for (const Word& w : pages[p].words) {
+      if (w.text == "отпечаток:") footer = w.y0;
+    }
+    ASSERT_GT(footer, 0) << "page " << p + 1;
+    const pdf::Gray& g = images[p];
+    const int top = static_cast<int>(3.5 * pdf::kPointsPerMm * scale);
+    const int bottom = static_cast<int>(footer * scale) - 2;
+    const int frame = static_cast<int>(1.5 * pdf::kPointsPerMm * scale);
+    int lowest = top;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = frame; x < g.width - frame; ++x) {
+        if (g.ink(x, y)) {
+          lowest = y;
+          break;
+        }
+      }
+    }
+    const double empty = static_cast<double>(bottom - lowest) / (bottom - top);
+    EXPECT_LE(empty, 1.0 / 3) << "page " << p + 1 << " of " << pages.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionSets, FreeRoom,
+                         testing::ValuesIn(std::vector<Options>{
+                             {"Default", {}},
+                             {"TwoHundred", {"-count", "200"}},
+                             {"ReadmeExample",
+                              {"-len", "6", "-count", "40", "-alphabet-preset",
+                               "ru,num", "-name", "Аня,Борис"}},
+                         }),
+                         nameOf);
+
+// The A7 pages are cut along a frame on their edge; a printer that sets
+// each pixel black or white must keep it whole, at 150 dpi as at 300.
+TEST_F(Layout, CuttingFrameSurvivesOneBitPrint) {
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", {"-count", "10"}));
+  for (int dpi : {150, 300}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    for (const pdf::Gray& g : pdf::grayPages(dir_.path(), "out.pdf", dpi)) {
+      auto edge = [&](bool vertical, bool far) {
+        const int length = vertical ? g.height : g.width;
+        int inked = 0;
+        for (int i = 0; i < length; ++i) {
+          bool any = false;
+          for (int d = 0; d < 2; ++d) {
+            const int across =
+                far ? (vertical ? g.width : g.height) - 1 - d : d;
+            any = any || (vertical ? g.ink(across, i) : g.ink(i, across));
+          }
+          inked += any;
+        }
+        return static_cast<double>(inked) / length;
+      };
+      for (bool vertical : {false, true}) {
+        for (bool far : {false, true}) EXPECT_GT(edge(vertical, far), 0.99);
+      }
+    }
+  }
+}
+
+// Large print: the tick box beside each code at least 4 mm square once
+// printed (codes and text sizes are held by the sheet tests).
+TEST_F(Layout, LargePrintTickBoxes) {
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA4Large.typ", {"-count", "30"}));
+  const int dpi = 300;
+  const double scale = dpi / 72.0;
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  const std::vector<pdf::Gray> images =
+      pdf::grayPages(dir_.path(), "out.pdf", dpi);
+  int boxes = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (const Word& w : pages[p].words) {
+      if (w.text != "□") continue;
+      ++boxes;
+      int left = images[p].width, right = -1, top = images[p].height,
+          bottom = -1;
+      for (int y = static_cast<int>(w.y0 * scale);
+           y < static_cast<int>(w.y1 * scale) && y < images[p].height; ++y) {
+        for (int x = static_cast<int>(w.x0 * scale);
+             x < static_cast<int>(w.x1 * scale) && x < images[p].width; ++x) {
+          if (!images[p].ink(x, y)) continue;
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+      EXPECT_GE((right - left + 1) * 25.4 / dpi, 4.0) << "page " << p + 1;
+      EXPECT_GE((bottom - top + 1) * 25.4 / dpi, 4.0) << "page " << p + 1;
+    }
+  }
+  EXPECT_EQ(boxes, 30);
+}
+
+// An alphabet that Typst's own fonts lack prints with real glyphs once
+// -font-path names a font that has them: the Noto CJK fonts of Debian's
+// fonts-noto-cjk for Chinese and Japanese characters.
+TEST_F(Layout, CjkAlphabetWithFontPath) {
+  const std::string fonts = "/usr/share/fonts/opentype/noto";
+  if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
+  if (!testutil::onPath("pdffonts")) GTEST_SKIP() << "no pdffonts";
+  ASSERT_NO_FATAL_FAILURE(
+      run("dravelinA7.typ", {"-alphabet", "日月火水木", "-len", "6", "-count",
+                             "30", "-font-path", fonts}));
+  EXPECT_NE(pdf::tool(dir_.path(), {"pdffonts", "out.pdf"}).find("CJK"),
+            std::string::npos);
+  const std::string text =
+      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"});
+  for (const char* c : {"日", "月", "火", "水", "木"})
+    EXPECT_NE(text.find(c), std::string::npos) << c;
+}
+
+// Every digit of a code has a bar under it and no other character has one,
+// whichever way the script runs and however wide its characters are. A bar
+// is a flat piece of ink of its own (at least a third of an em long, at
+// most a seventh of one thick) under a code line: the number of them on
+// each code's line is the number of digits in the code.
+struct Script {
+  const char* name;
+  const char* alphabet;
+  bool cjk = false;  // needs the Noto CJK fonts
+};
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
+
+class DigitBars : public Layout, public testing::WithParamInterface<Script> {};
+
+TEST_P(DigitBars, OneUnderEveryDigit) {
+  const Script& script = GetParam();
+  const std::string fonts = "/usr/share/fonts/opentype/noto";
+  std::vector<std::string> args = {
+      "-alphabet", script.alphabet, "-len", "6", "-count", "40", "-source"};
+  if (script.cjk) {
+    if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
+    args.insert(args.end(), {"-font-path", fonts});
+  }
+  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", args));
+  const std::string source = testutil::readFile(dir_.path() + "/out.typ");
+  const std::vector<std::string> codes = pdf::codesOfSource(source);
+  // The same document with every digit set white: what the two pages
+  // differ in is the digits' own ink.
+  const std::string call = "/* columns */ #columns(";
+  std::string blank = source;
+  blank.insert(blank.find(call),
+               "#show regex(\"[0-9]\"): set text(fill: white)\n");
+  testutil::writeFile(dir_.path() + "/blank.typ", blank);
+  std::vector<std::string> typst = {testutil::findOnPath("typst"), "compile",
+                                    "blank.typ"};
+  if (script.cjk) typst.insert(typst.end(), {"--font-path", fonts});
+  ASSERT_EQ(testutil::runProcess(typst, dir_.path()).exitStatus, 0);
+  const std::vector<pdf::Gray> blanks =
+      pdf::grayPages(dir_.path(), "blank.pdf", 300);
+  const int dpi = 300;
+  const double scale = dpi / 72.0, em = 10 * scale;  // codes are 10 pt
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  const std::vector<pdf::Gray> images =
+      pdf::grayPages(dir_.path(), "out.pdf", dpi);
+  ASSERT_EQ(blanks.size(), images.size());
+  std::size_t checked = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const pdf::Gray& g = images[p];
+    // The code lines: each tick box and the number before it.
+    struct Line {
+      double x, y;  // the tick box's right edge and middle, px
+      long number;
+      int bars = 0;
+    };
+    std::vector<Line> lines;
+    for (const Word& tick : pages[p].words) {
+      if (tick.text != "□") continue;
+      for (const Word& w : pages[p].words) {
+        if (std::abs(w.y1 - tick.y1) < 3 && w.x1 <= tick.x0 + 0.5 &&
+            w.x1 > tick.x0 - 3 && w.text.ends_with("."))
+          lines.push_back({tick.x1 * scale, (tick.y0 + tick.y1) / 2 * scale,
+                           std::stol(w.text)});
+      }
+    }
+    // The pieces of ink, by flood fill.
+    std::vector<char> seen(static_cast<std::size_t>(g.width) * g.height, 0);
+    for (int y0 = 0; y0 < g.height; ++y0) {
+      for (int x0 = 0; x0 < g.width; ++x0) {
+        if (!g.ink(x0, y0) || seen[y0 * g.width + x0]) continue;
+        int left = x0, right = x0, top = y0, bottom = y0;
+        std::vector<std::pair<int, int>> stack = {{x0, y0}};
+        seen[y0 * g.width + x0] = 1;
+        while (!stack.empty()) {
+          const auto [x, y] = stack.back();
+          stack.pop_back();
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          for (const auto& [dx, dy] :
+               {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+            if (!g.ink(nx, ny) || seen[ny * g.width + nx]) continue;
+            seen[ny * g.width + nx] = 1;
+            stack.push_back({nx, ny});
+          }
+        }
+        const int width = right - left + 1, height = bottom - top + 1;
+        if (width < em / 3 || height > em / 7) continue;
+        // A digit's ink stands right above it.
+        bool underDigit = false;
+        for (int y = std::max(0, static_cast<int>(top - 0.9 * em)); y < top;
+             ++y) {
+          for (int x = left + width / 4; x <= right - width / 4; ++x)
+            underDigit = underDigit || (g.ink(x, y) && !blanks[p].ink(x, y));
+        }
+        // The line it underlines: the nearest tick box to its left, the
+        // bar a little below the box's middle.
+        Line* owner = nullptr;
+        for (Line& line : lines) {
+          const double dy = (top + bottom) / 2.0 - line.y;
+          if (dy < 0 || dy > 0.7 * em || line.x > left) continue;
+          if (owner == nullptr || line.x > owner->x) owner = &line;
+        }
+        if (owner == nullptr) continue;
+        ++owner->bars;
+        EXPECT_TRUE(underDigit)
+            << "a bar under no digit, code " << owner->number;
+      }
+    }
+    for (const Line& line : lines) {
+      ASSERT_LE(line.number, static_cast<long>(codes.size()));
+      const std::string& code = codes[line.number - 1];
+      const int digits =
+          static_cast<int>(std::count_if(code.begin(), code.end(), [](char c) {
+            return c >= '0' && c <= '9';
+          }));
+      EXPECT_EQ(line.bars, digits) << "code " << line.number << " " << code;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, codes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, DigitBars,
+                         testing::Values(Script{"Cyrillic", "ЩЦДРУЖ0123"},
+                                         Script{"LatinWithCyrillic",
+                                                "AАyуpрQЩ0123"},
+                                         Script{"Arabic", "ابتثجحخد0123"},
+                                         Script{"Hebrew", "אבגדהוזח0123"},
+                                         Script{"Cjk", "日月火水木0123", true}),
+                         [](const testing::TestParamInfo<Script>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace codebook
