@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
 .PHONY: all setup configure build program run test typst sanitize fuzz format clean windows windows-test bench \
-  install package package-test
+  install package package-test macos
 
 all: build
 
@@ -55,13 +55,15 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package $(BUILD)/codebook_<version>_amd64.deb, and its proof:
-# lintian, dpkg -i, a run, the manual pages, completion, dpkg -r (as root).
+# The Debian packages codebook and codebook-typst (the bundled typesetter),
+# built in their own directory without the tests, and their proof in a fresh
+# Debian root: lintian, apt install, a booklet, apt purge (as root).
+PACKAGE_BUILD ?= build-package
 package:
-	@tools/package build $(BUILD)
+	@tools/package build $(PACKAGE_BUILD)
 
 package-test:
-	@tools/package test $(BUILD)
+	@tools/package test $(PACKAGE_BUILD)
 
 # One line for the shell, so that `eval "$(make -s typst)"` puts a usable
 # typst on PATH: an export of the bundled one (installed first when missing),
@@ -76,7 +78,7 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-san build-fuzz build-win build-bench build-portable
+	rm -rf build build-san build-fuzz build-win build-bench build-portable build-package build-macos
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 FUZZ_SECONDS ?= 60
@@ -98,6 +100,12 @@ windows:
 
 windows-test: windows
 	@tools/windows test $(WIN_BUILD)
+
+# The program cross-built for x86_64 and arm64 macOS with the Zig tool chain
+# from npm: compiled and linked with warnings as errors, never run.
+MACOS_BUILD ?= build-macos
+macos:
+	@JOBS=$(JOBS) tools/macos $(MACOS_BUILD) $(CMAKE_FLAGS)
 
 # Benchmarks on an optimised build (-O2 -g): drawing and filling beside their
 # floors with Google Benchmark, then end-to-end time and peak memory of the

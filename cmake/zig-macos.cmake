@@ -1,0 +1,21 @@
+# Cross build for macOS with the Zig tool chain from npm (tools/zig: clang,
+# libc++, the macOS headers and libSystem stubs). CODEBOOK_MACOS_ARCH picks
+# the processor: x86_64 (the default) or aarch64.
+set(CMAKE_SYSTEM_NAME Darwin)
+if(NOT CODEBOOK_MACOS_ARCH)
+  set(CODEBOOK_MACOS_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${CODEBOOK_MACOS_ARCH})
+# try_compile() projects see the processor too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CODEBOOK_MACOS_ARCH)
+
+set(CODEBOOK_ZIG ${CMAKE_CURRENT_LIST_DIR}/../tools/zig)
+set(CMAKE_CXX_COMPILER ${CODEBOOK_ZIG}/c++)
+set(CMAKE_AR ${CODEBOOK_ZIG}/ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${CODEBOOK_ZIG}/ranlib CACHE FILEPATH "")
+set(CMAKE_CXX_FLAGS_INIT "-target ${CODEBOOK_MACOS_ARCH}-macos")
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
