@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fake_typst/fake_typst.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -103,27 +104,17 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
   std::thread tb([&] { b = run({"-source", "-count", "2000"}); });
   ta.join();
   tb.join();
-  int succeeded = 0;
-  for (const auto* r : {&a, &b}) {
-    if (r->exitStatus == 0) {
-      ++succeeded;
-    } else {
-      // Lost the race for a name the other run had just created.
-      EXPECT_EQ(r->exitStatus, 1);
-      EXPECT_EQ(r->err.rfind("open out", 0), 0u) << r->err;
-    }
-  }
-  EXPECT_GE(succeeded, 1);
+  // Each run takes a pair of its own, however the two interleave.
+  EXPECT_EQ(a.exitStatus, 0) << a.err;
+  EXPECT_EQ(b.exitStatus, 0) << b.err;
+  EXPECT_NE(a.out, b.out);
   // Every source is one whole document, the one its PDF was made from.
   for (const char* base : {"out", "out_1"}) {
     const std::string typ = dir_ / (std::string(base) + ".typ");
-    if (!testutil::exists(typ)) continue;
     const std::string source = testutil::readFile(typ);
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
-    const std::string pdf = dir_ / (std::string(base) + ".pdf");
-    if (testutil::exists(pdf)) {
-      EXPECT_EQ(testutil::readFile(pdf), source);
-    }
+    EXPECT_EQ(testutil::readFile(dir_ / (std::string(base) + ".pdf")),
+              fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
   }
 }
 

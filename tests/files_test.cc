@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 // What queryPath says about a path.
-enum class PathState { Missing, Exists, QueryFailed };
+enum class PathState { kMissing, kExists, kQueryFailed };
 
 using FilesTest = testutil::InScratchDir;
 
@@ -33,24 +33,24 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
     std::string error;
   };
   const Case cases[] = {
-      {"missing", PathState::Missing, ""},
-      {"nodir/missing", PathState::Missing, ""},
-      {"file/below", PathState::Missing, ""},  // a file where a directory goes
-      {"file", PathState::Exists, ""},
-      {"dir", PathState::Exists, ""},
-      {"dangling", PathState::Exists, ""},
-      {"loop", PathState::Exists, ""},
-      {"loop/x", PathState::QueryFailed,
+      {"missing", PathState::kMissing, ""},
+      {"nodir/missing", PathState::kMissing, ""},
+      {"file/below", PathState::kMissing, ""},  // a file where a directory goes
+      {"file", PathState::kExists, ""},
+      {"dir", PathState::kExists, ""},
+      {"dangling", PathState::kExists, ""},
+      {"loop", PathState::kExists, ""},
+      {"loop/x", PathState::kQueryFailed,
        "lstat loop/x: Too many levels of symbolic links"},
-      {longName, PathState::QueryFailed,
+      {longName, PathState::kQueryFailed,
        "lstat " + longName + ": File name too long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const Result<bool> taken = platform::queryPath(c.path);
-    EXPECT_EQ(!taken   ? PathState::QueryFailed
-              : *taken ? PathState::Exists
-                       : PathState::Missing,
+    EXPECT_EQ(!taken   ? PathState::kQueryFailed
+              : *taken ? PathState::kExists
+                       : PathState::kMissing,
               c.state);
     EXPECT_EQ(taken ? "" : taken.error().message, c.error);
     if (!taken) {
@@ -73,7 +73,7 @@ TEST_F(FilesTest, NewFileRefusesWhatIsThere) {
     const Result<platform::NewFile> created =
         platform::createNewFile(taken, "doc");
     ASSERT_TRUE(created.ok()) << created.error().message;
-    EXPECT_EQ(*created, platform::NewFile::Taken) << taken;
+    EXPECT_EQ(*created, platform::NewFile::kTaken) << taken;
   }
   const Result<platform::NewFile> nodir =
       platform::createNewFile("nodir/new", "doc");
@@ -127,9 +127,14 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
 }
 
 TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
-  testutil::writeFile("file", "x", 0644);
+  testutil::writeFile("file", "ok", 0644);
+  // The check sees the first and the last kCheckedEndBytes only.
+  testutil::writeFile(
+      "long", "ok" + std::string(3 * platform::kCheckedEndBytes, 'x') + "ok",
+      0644);
+  testutil::writeFile("refused", "ok?", 0644);
   testutil::writeFile("empty", "", 0600);
-  testutil::writeFile("target", "x", 0644);
+  testutil::writeFile("target", "ok", 0644);
   fs::create_symlink("target", "link");
   fs::create_directory("dir");
   struct Case {
@@ -138,16 +143,23 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     unsigned mode;  // afterwards
   };
   const Case cases[] = {
-      {"file", platform::FileState::Protected, 0400},
-      {"empty", platform::FileState::Empty, 0600},
-      {"link", platform::FileState::NotRegular, 0644},  // of the target
-      {"dir", platform::FileState::NotRegular, 0755},
-      {"missing", platform::FileState::Missing, 0},
+      {"file", platform::FileState::kProtected, 0400},
+      {"long", platform::FileState::kProtected, 0400},
+      {"refused", platform::FileState::kRefused, 0644},
+      {"empty", platform::FileState::kEmpty, 0600},
+      {"link", platform::FileState::kNotRegular, 0644},  // of the target
+      {"dir", platform::FileState::kNotRegular, 0755},
+      {"missing", platform::FileState::kMissing, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ::chmod("dir", 0755);
-    const Result<platform::ProtectResult> made = platform::makeReadOnly(c.path);
+    const Result<platform::ProtectResult> made = platform::makeReadOnly(
+        c.path, [](std::string_view start, std::string_view end) {
+          return start.size() <= platform::kCheckedEndBytes &&
+                 end.size() <= platform::kCheckedEndBytes &&
+                 start.starts_with("ok") && end.ends_with("ok");
+        });
     ASSERT_OK(made);
     EXPECT_EQ(made->state, c.state);
     EXPECT_FALSE(made->chmodError);
@@ -157,7 +169,7 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     }
   }
   const Result<platform::ProtectResult> deep =
-      platform::makeReadOnly("file/below");
+      platform::makeReadOnly("file/below", nullptr);
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().message, "open file/below: Not a directory");
 }
@@ -166,7 +178,7 @@ TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   const auto create = [](const char* path, std::string_view data) {
     platform::FileId id;
     EXPECT_EQ(*platform::createNewFile(path, data, &id),
-              platform::NewFile::Created);
+              platform::NewFile::kCreated);
     return id;
   };
   const platform::FileId empty = create("empty", "");

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fake_typst/fake_typst.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
     "else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
+    "printf '%%PDF-1.7\\n%%%%EOF\\n' > \"$pdf\"\n";
 
 const char kSaved[] = "Файл сохранен под именем ";
 
@@ -191,7 +192,8 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
     if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
     EXPECT_EQ(outputs(), expected);
     for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
-      EXPECT_EQ(testutil::readFile(dir_ / pdf), "%PDF-1.7\n");
+      EXPECT_EQ(testutil::readFile(dir_ / pdf),
+                std::string(fake_typst::kPdfStart) + fake_typst::kPdfEnd);
       EXPECT_EQ(testutil::permissionBits(dir_ / pdf), 0400u);
     }
     for (const std::string& f : outputs()) fs::remove(dir_ / f);

@@ -117,5 +117,36 @@ TEST_F(ProgramTest, Outcomes) {
   }
 }
 
+// A typesetter that reports success over something that is no PDF has
+// failed: the file stays for a look, writable, and nothing claims it saved.
+TEST_F(ProgramTest, WhatIsNoPdfIsNoSuccess) {
+  const std::string refused =
+      "typst завершился успешно, но файл out.pdf не похож на PDF; он "
+      "оставлен как есть\n";
+  const struct {
+    std::string data;
+    bool pdf;
+  } cases[] = {
+      {"garbage!", false},
+      {"%PDF-1.7\n", false},
+      {" %PDF-1.7\n%%EOF\n", false},
+      {"%PDF-1.7\n%%EOF\nx", false},
+      {"%PDF-1.7\n" + std::string(5000, 'x') + "%%EOF", true},
+      {"%PDF-1.7\n%%EOF \r\n\t\f", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.data.substr(0, 20)));
+    const testutil::ProcessResult result =
+        run({"-count", "3"}, bin_, "pdfdata=" + c.data);
+    EXPECT_EQ(result.exitStatus, c.pdf ? 0 : 1);
+    EXPECT_EQ(result.out, c.pdf ? "Файл сохранен под именем out.pdf\n" : "");
+    EXPECT_EQ(result.err, c.pdf ? "" : refused);
+    EXPECT_EQ(testutil::readFile(work_ + "/out.pdf"), c.data);
+    EXPECT_EQ(testutil::permissionBits(work_ + "/out.pdf"),
+              c.pdf ? 0400u : 0600u);
+    testutil::removeFile(work_ + "/out.pdf");
+  }
+}
+
 }  // namespace
 }  // namespace codebook

@@ -24,7 +24,7 @@ namespace codebook {
 namespace {
 
 // What queryPath says about a path.
-enum class PathState { Missing, Exists, QueryFailed };
+enum class PathState { kMissing, kExists, kQueryFailed };
 using platform::win32::narrow;
 using platform::win32::widen;
 
@@ -113,20 +113,20 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
     std::string path;
     PathState state;
   } cases[] = {
-      {"missing", PathState::Missing},
-      {"nodir\\missing", PathState::Missing},
-      {"file", PathState::Exists},
-      {"dir", PathState::Exists},
-      {"файл.pdf", PathState::Exists},
-      {"файл.typ", PathState::Missing},
-      {tmp_ / "file", PathState::Exists},
-      {tmp_ / "nodir\\missing", PathState::Missing},
+      {"missing", PathState::kMissing},
+      {"nodir\\missing", PathState::kMissing},
+      {"file", PathState::kExists},
+      {"dir", PathState::kExists},
+      {"файл.pdf", PathState::kExists},
+      {"файл.typ", PathState::kMissing},
+      {tmp_ / "file", PathState::kExists},
+      {tmp_ / "nodir\\missing", PathState::kMissing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Result<bool> taken = platform::queryPath(c.path);
     ASSERT_OK(taken);
-    EXPECT_EQ(*taken ? PathState::Exists : PathState::Missing, c.state);
+    EXPECT_EQ(*taken ? PathState::kExists : PathState::kMissing, c.state);
   }
   const Result<bool> bad = platform::queryPath("a\"b.pdf");
   ASSERT_FALSE(bad.ok());
@@ -138,13 +138,13 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
   const Result<platform::NewFile> created =
       platform::createNewFile("новый.typ", "doc");
   ASSERT_OK(created);
-  EXPECT_EQ(*created, platform::NewFile::Created);
+  EXPECT_EQ(*created, platform::NewFile::kCreated);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
   const Result<platform::NewFile> again =
       platform::createNewFile("новый.typ", "other");
   ASSERT_TRUE(again.ok()) << again.error().message;
-  EXPECT_EQ(*again, platform::NewFile::Taken);
+  EXPECT_EQ(*again, platform::NewFile::kTaken);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
 }
@@ -236,7 +236,7 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
   for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
     SCOPED_TRACE(path);
     ASSERT_EQ(*platform::createNewFile(path, "doc"),
-              platform::NewFile::Created);
+              platform::NewFile::kCreated);
     const ReadBack file = readSecurity(widen(path));
     ASSERT_TRUE(file.found);
     EXPECT_TRUE(file.isProtected || underWine());
@@ -256,7 +256,7 @@ TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   const Result<platform::ProtectResult> made =
       platform::makeReadOnly("out.pdf");
   ASSERT_OK(made);
-  EXPECT_EQ(made->state, platform::FileState::Protected);
+  EXPECT_EQ(made->state, platform::FileState::kProtected);
   EXPECT_FALSE(made->chmodError);
   EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
   EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
@@ -264,18 +264,18 @@ TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   const Result<platform::ProtectResult> empty =
       platform::makeReadOnly("empty.pdf");
   ASSERT_TRUE(empty.ok()) << empty.error().message;
-  EXPECT_EQ(empty->state, platform::FileState::Empty);
+  EXPECT_EQ(empty->state, platform::FileState::kEmpty);
   EXPECT_FALSE(testutil::isReadOnly("empty.pdf"));
   const Result<platform::ProtectResult> missing =
       platform::makeReadOnly("gone.pdf");
   ASSERT_TRUE(missing.ok()) << missing.error().message;
-  EXPECT_EQ(missing->state, platform::FileState::Missing);
+  EXPECT_EQ(missing->state, platform::FileState::kMissing);
 
   // A directory (a reparse point is refused the same way) is no PDF.
   ASSERT_TRUE(::CreateDirectoryW(L"dir.pdf", nullptr));
   const Result<platform::ProtectResult> dir = platform::makeReadOnly("dir.pdf");
   ASSERT_TRUE(dir.ok()) << dir.error().message;
-  EXPECT_EQ(dir->state, platform::FileState::NotRegular);
+  EXPECT_EQ(dir->state, platform::FileState::kNotRegular);
 }
 
 // The read-only step opens a link as itself: its target keeps its
@@ -291,8 +291,8 @@ TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
   // Windows reports the link as what it is; Wine cannot open a link as
   // itself and reports nothing there. Both end the run, neither protects
   // the target.
-  EXPECT_TRUE(made->state == platform::FileState::NotRegular ||
-              made->state == platform::FileState::Missing);
+  EXPECT_TRUE(made->state == platform::FileState::kNotRegular ||
+              made->state == platform::FileState::kMissing);
   EXPECT_FALSE(testutil::isReadOnly("target.pdf"));
 }
 
