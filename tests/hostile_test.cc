@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,17 @@ class HostileTest : public testing::Test {
 
   std::string record(const std::string& name) const {
     return testutil::readFile(rec_ + "/" + name);
+  }
+
+  // The record once it appears (whole, see fake_typst.h); empty when it
+  // has not within a minute, far beyond any start-up on a loaded machine.
+  std::string awaitRecord(const std::string& name) const {
+    const auto start = Clock::now();
+    while (!testutil::exists(rec_ + "/" + name)) {
+      if (Clock::now() - start > std::chrono::seconds(60)) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return record(name);
   }
 
   // Files the run left in its directory, apart from the template and the
@@ -271,58 +283,96 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
   }
 }
 
-// The stand-in sleeps for two minutes: only a signal ends it sooner. The
-// one-minute bounds below are far beyond any start-up on a loaded machine
-// and only tell a forwarded signal from none.
+// The stand-in sleeps for two minutes, then reads its input and writes the
+// PDF: only a signal ends it sooner. Its records tell whether it did.
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
   setFake("sleep=120000");
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    for (const bool source : {false, true}) {
-      SCOPED_TRACE(std::to_string(sig) + (source ? " -source" : ""));
-      fs::remove(rec_ + "/ids");
-      std::vector<std::string> args = {"-count", "3"};
-      if (source) args.push_back("-source");
-      testutil::ProcessResult r;
-      const auto start = Clock::now();
-      // Started with the signals at their defaults and blocked, as a
-      // careless caller might leave them.
-      std::thread t([&] {
-        r = run(args, {"/usr/bin/env", "--default-signal=INT,TERM,HUP",
-                       "--block-signal=INT,TERM,HUP"});
-      });
-      // The stand-in's own id and its parent's, the program.
-      std::string ids;
-      while ((ids = testutil::exists(rec_ + "/ids") ? record("ids") : "")
-                 .empty() &&
-             Clock::now() - start < std::chrono::seconds(60)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      ASSERT_FALSE(ids.empty());
-      const int child = std::stoi(ids);
-      const int parent = std::stoi(ids.substr(ids.find('\n') + 1));
-      ::kill(parent, sig);
-      t.join();
-      EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
-      EXPECT_EQ(r.signal, sig);
-      EXPECT_EQ(r.exitStatus, -1);
-      const char* name = sig == SIGTERM  ? "SIGTERM"
-                         : sig == SIGINT ? "SIGINT"
-                                         : "SIGHUP";
-      EXPECT_EQ(r.err, "прервано сигналом "s + name + "\n");
-      EXPECT_EQ(r.out, "");
-      // The typesetter is gone, and so is the empty placeholder.
-      errno = 0;
-      EXPECT_NE(::kill(child, 0), 0);
-      EXPECT_EQ(errno, ESRCH);
-      std::set<std::string> left;
-      if (source) left.insert("out.typ");
-      EXPECT_EQ(outputs(), left);
-      for (const std::string& f : left) {
-        EXPECT_EQ(testutil::permissionBits(dir_ / f), 0600u);
-        fs::remove(dir_ / f);
-      }
+  const struct {
+    int number;
+    std::string name;
+    bool source;
+  } cases[] = {
+      {SIGTERM, "SIGTERM", false}, {SIGTERM, "SIGTERM", true},
+      {SIGINT, "SIGINT", false},   {SIGHUP, "SIGHUP", true},
+      {SIGUSR1, "SIGUSR1", false}, {SIGUSR2, "SIGUSR2", false},
+      {SIGALRM, "SIGALRM", false}, {SIGVTALRM, "SIGVTALRM", false},
+      {SIGPROF, "SIGPROF", false},
+  };
+  std::string names;
+  for (const auto& c : cases)
+    names += (names.empty() ? "" : ",") + c.name.substr(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.source ? " -source" : ""));
+    fs::remove(rec_ + "/ids");
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    testutil::ProcessResult r;
+    // Started with the signals at their defaults and blocked, as a careless
+    // caller might leave them.
+    std::thread t([&] {
+      r = run(args, {"/usr/bin/env", "--default-signal=" + names,
+                     "--block-signal=" + names});
+    });
+    const std::string ids = awaitRecord("ids");
+    ASSERT_FALSE(ids.empty());
+    const int child = std::stoi(ids);
+    ::kill(std::stoi(ids.substr(ids.find('\n') + 1)), c.number);
+    t.join();
+    EXPECT_EQ(r.signal, c.number);
+    EXPECT_EQ(r.exitStatus, -1);
+    EXPECT_EQ(r.err, "прервано сигналом " + c.name + "\n");
+    EXPECT_EQ(r.out, "");
+    // The typesetter is gone before it read anything, and so is the empty
+    // placeholder.
+    errno = 0;
+    EXPECT_NE(::kill(child, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(testutil::exists(rec_ + "/stdin"));
+    std::set<std::string> left;
+    if (c.source) left.insert("out.typ");
+    EXPECT_EQ(outputs(), left);
+    for (const std::string& f : left) {
+      EXPECT_EQ(testutil::permissionBits(dir_ / f), 0600u);
+      fs::remove(dir_ / f);
     }
   }
+}
+
+// Whether the process is gone or only waits to be reaped by whoever
+// inherited it.
+bool ended(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ||
+         line[close + 2] == 'Z' || line[close + 2] == 'X';
+}
+
+// SIGKILL reaches no handler to forward it; on Linux the typesetter gets a
+// SIGKILL of its own once the program is gone.
+TEST_F(HostileTest, TypesetterDiesWithTheProgram) {
+  if (std::string_view(POSIX_CALLS) != "linux") {
+    GTEST_SKIP() << "only Linux has a parent-death signal";
+  }
+  setFake("sleep=120000");
+  testutil::ProcessResult r;
+  std::thread t([&] { r = run({"-count", "3"}); });
+  const std::string ids = awaitRecord("ids");
+  ASSERT_FALSE(ids.empty());
+  const int child = std::stoi(ids);
+  ::kill(std::stoi(ids.substr(ids.find('\n') + 1)), SIGKILL);
+  t.join();
+  EXPECT_EQ(r.signal, SIGKILL);
+  // The bound only ends a test that fails; the typesetter's sleep is twice
+  // as long.
+  const auto start = Clock::now();
+  while (!ended(child) && Clock::now() - start < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended(child));
+  EXPECT_FALSE(testutil::exists(rec_ + "/stdin"));
+  if (!ended(child)) ::kill(child, SIGKILL);
 }
 
 // An inherited setting must not cost the run: ignored SIGCHLD would let the

@@ -27,6 +27,21 @@ ssize_t randomBytes(void* buffer, std::size_t size);
 // A pipe whose ends both close on exec: 0, or -1 with errno set.
 int closeOnExecPipe(int fds[2]);
 
+// What a child starts with besides this program's environment, working
+// directory and umask.
+struct ChildStart {
+  const char* program;
+  char* const* argv;  // argument zero first, ended by a null pointer
+  int input;          // becomes its standard input; above STDERR_FILENO
+};
+
+// Starts the child with no signal blocked, and with every signal this
+// program catches, and SIGPIPE, SIGXFSZ and SIGCHLD, at its default (others
+// it was left to ignore stay ignored, as its caller meant). On Linux the
+// child is also killed when the thread that started it ends, however it
+// ends. Returns 0 with *pid set, or an error number.
+int spawnChild(const ChildStart& start, pid_t* pid);
+
 // A descriptor that becomes readable when the child pid ends, or an invalid
 // one where the system has none; the caller then looks now and then.
 UniqueFd childEndDescriptor(pid_t pid);
