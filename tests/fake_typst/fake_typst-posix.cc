@@ -58,6 +58,8 @@ std::string ignoredSignals() {
   return {};
 }
 
+std::string jobLimit() { return {}; }
+
 std::string processIds() {
   return std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
 }

@@ -59,6 +59,18 @@ std::string ignoredSignals() { return {}; }
 
 std::string processIds() { return {}; }
 
+std::string jobLimit() {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation,
+                                 &limits, sizeof limits, nullptr)) {
+    return "none\n";
+  }
+  return (limits.BasicLimitInformation.LimitFlags &
+          JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0
+             ? "kill on close\n"
+             : "other\n";
+}
+
 }  // namespace codebook::fake_typst
 
 int wmain(int argc, wchar_t** argv) {

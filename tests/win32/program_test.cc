@@ -55,6 +55,14 @@ class Win32ProgramTest : public testing::Test {
   const std::string doc_ = tmp_ / "шаблон.typ";
 };
 
+// The typesetter runs in a job that ends it when the program ends, however
+// it ends.
+TEST_F(Win32ProgramTest, TypesetterRunsInAJobOfTheProgram) {
+  const testutil::ProcessResult result = run({"-count", "3"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(testutil::readFile(tmp_ / "job"), "kill on close\n");
+}
+
 TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
   for (const std::string pdf : {"out.pdf", "out_1.pdf"}) {
     const testutil::ProcessResult result = run({"-count", "3"});
