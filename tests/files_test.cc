@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/platform/system_error.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -53,9 +54,6 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
                        : PathState::kMissing,
               c.state);
     EXPECT_EQ(taken ? "" : taken.error().message, c.error);
-    if (!taken) {
-      EXPECT_EQ(taken.error().kind, ErrorKind::kOther);
-    }
   }
 }
 
@@ -92,20 +90,17 @@ TEST_F(FilesTest, NewFileModeIgnoresTheUmask) {
   EXPECT_EQ(testutil::permissionBits("new"), 0600u);
 }
 
-// Past the file-size limit the write must fail with a message instead of the
-// signal ending the program. Tried in a child so the limit stays there.
-// A caller may act on the kind; the message stays the system's words.
-TEST_F(FilesTest, SystemErrorsCarryTheirKind) {
-  const Result<std::string> missing = platform::readFile("missing.typ");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
-  EXPECT_EQ(missing.error().message,
+// The codes on which queryPath tells a free name from a failed look; the
+// messages of failed calls stay the system's words.
+TEST_F(FilesTest, CodesThatMeanNothingIsThere) {
+  for (const int code : {ENOENT, ENOTDIR}) {
+    EXPECT_TRUE(platform::meansNothingThere(code)) << code;
+  }
+  for (const int code : {EACCES, ELOOP, ENAMETOOLONG, EIO}) {
+    EXPECT_FALSE(platform::meansNothingThere(code)) << code;
+  }
+  EXPECT_EQ(platform::errorFromCode("open", "missing.typ", ENOENT).message,
             "open missing.typ: No such file or directory");
-  testutil::writeFile("file", "x");
-  const Result<std::string> below = platform::readFile("file/below.typ");
-  ASSERT_FALSE(below.ok());
-  EXPECT_EQ(below.error().kind, ErrorKind::kOther);
-  EXPECT_EQ(below.error().message, "open file/below.typ: Not a directory");
 }
 
 TEST_F(FilesTest, FileSizeLimitIsAWriteError) {

@@ -55,11 +55,9 @@ bool isSeparator(char c) { return c == '/'; }
 Result<bool> queryPath(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) return true;
-  // A file where a directory should be leaves nothing at the path either.
-  if (errno == ENOTDIR) return false;
-  const Error error = errorFromCode("lstat", path, errno);
-  if (error.kind == ErrorKind::kNotFound) return false;
-  return error;
+  const int err = errno;
+  if (meansNothingThere(err)) return false;
+  return errorFromCode("lstat", path, err);
 }
 
 namespace {

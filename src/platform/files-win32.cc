@@ -69,10 +69,9 @@ Result<bool> queryPath(const std::string& path) {
       INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  const Error error =
-      errorFromCode("GetFileAttributes", path, ::GetLastError());
-  if (error.kind == ErrorKind::kNotFound) return false;
-  return error;
+  const DWORD err = ::GetLastError();
+  if (meansNothingThere(err)) return false;
+  return errorFromCode("GetFileAttributes", path, err);
 }
 
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
@@ -81,8 +80,7 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   // (on a shared machine often every user); the file gets its own instead.
   Result<win32::SecurityDescriptor> ownerOnly = win32::currentUserOnly();
   if (!ownerOnly) {
-    return Error{"open " + path + ": " + ownerOnly.error().message,
-                 ownerOnly.error().kind};
+    return Error{"open " + path + ": " + ownerOnly.error().message};
   }
   SECURITY_ATTRIBUTES security{sizeof security, ownerOnly->get(), FALSE};
   // CREATE_NEW fails on anything at the path; with the reparse-point flag a

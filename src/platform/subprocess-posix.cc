@@ -220,7 +220,7 @@ class PosixChild : public system::Child {
       if (errno != EINTR) waitError = errno;
     }
     if (waitError != 0) {
-      return Error{systemMessage(waitError), kindOfCode(waitError)};
+      return Error{systemMessage(waitError)};
     }
 
     system::Exit exit;
@@ -265,9 +265,7 @@ std::optional<FileId> runnableFile(const std::string& path) {
 }
 
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
-  const auto failure = [](int err) {
-    return Error{systemMessage(err), kindOfCode(err)};
-  };
+  const auto failure = [](int err) { return Error{systemMessage(err)}; };
 
   std::vector<char*> argv;
   for (const std::string& arg : run.args) {

@@ -132,12 +132,12 @@ class Win32Child : public system::Child {
     }
     if (writer.joinable()) writer.join();
     if (waitError != 0) {
-      return Error{win32::systemMessage(waitError), kindOfCode(waitError)};
+      return Error{win32::systemMessage(waitError)};
     }
     DWORD code = 0;
     if (!::GetExitCodeProcess(process_.get(), &code)) {
       const DWORD err = ::GetLastError();
-      return Error{win32::systemMessage(err), kindOfCode(err)};
+      return Error{win32::systemMessage(err)};
     }
     exit.status = code;
     return exit;
@@ -189,7 +189,7 @@ std::optional<FileId> runnableFile(const std::string& path) {
 
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   const auto systemFailure = [](DWORD err) {
-    return Error{win32::systemMessage(err), kindOfCode(err)};
+    return Error{win32::systemMessage(err)};
   };
 
   std::vector<std::wstring> args;
