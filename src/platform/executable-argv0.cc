@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "src/platform/posix_calls.h"
+#include "src/platform/executable.h"
 
 namespace codebook::platform::posix {
 namespace {

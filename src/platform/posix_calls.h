@@ -1,18 +1,14 @@
 // The few things the POSIX half asks of the system where Linux has calls of
 // its own that POSIX lacks. posix_calls-linux.cc answers with those, and
-// posix_calls-portable.cc with calls every POSIX system has; where the
-// executable lies has one answer per system family (executable-*.cc). The
-// build picks one of each.
+// posix_calls-portable.cc with calls every POSIX system has; the build picks
+// one.
 #ifndef CODEBOOK_PLATFORM_POSIX_CALLS_H_
 #define CODEBOOK_PLATFORM_POSIX_CALLS_H_
 
 #include <sys/types.h>
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
-#include "base/result.h"
 #include "src/platform/unique_fd.h"
 
 namespace codebook::platform::posix {
@@ -45,14 +41,6 @@ int spawnChild(const ChildStart& start, pid_t* pid);
 // A descriptor that becomes readable when the child pid ends, or an invalid
 // one where the system has none; the caller then looks now and then.
 UniqueFd childEndDescriptor(pid_t pid);
-
-// The full path of the running executable, links resolved. argumentZero is
-// what the program was started with, for systems that cannot tell.
-Result<std::string> executablePath(std::string_view argumentZero);
-
-// path with every link and "." or ".." resolved (realpath), for the
-// executable-*.cc that learn a path which may go through links.
-Result<std::string> resolvedPath(const std::string& path);
 
 }  // namespace codebook::platform::posix
 
