@@ -545,18 +545,8 @@ TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
 // With the real typesetter, when there is one: the booklet is made and its
 // heading shows a replacement character for each broken byte.
 TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
-  const char* path = std::getenv("PATH");
-  const std::string searchPath = path ? path : "";
   for (const char* tool : {"typst", "pdftotext"}) {
-    bool found = false;
-    for (std::size_t start = 0; start <= searchPath.size() && !found;) {
-      std::size_t end = searchPath.find(':', start);
-      if (end == std::string::npos) end = searchPath.size();
-      found = end > start &&
-              fs::exists(searchPath.substr(start, end - start) + "/" + tool);
-      start = end + 1;
-    }
-    if (!found) GTEST_SKIP() << tool << " is not on PATH";
+    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
   }
   testutil::TempDir dir;
   fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "src/platform/subprocess.h"
+
 namespace codebook::testutil {
 namespace {
 
@@ -108,6 +110,13 @@ ScopedCwd::~ScopedCwd() {
   std::error_code ignored;
   fs::current_path(pathOf(old_), ignored);
 }
+
+std::string findOnPath(const std::string& program) {
+  const Result<std::string> found = platform::findProgram(program);
+  return found ? *found : std::string();
+}
+
+bool onPath(const std::string& program) { return !findOnPath(program).empty(); }
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)), old_(variable(name_)) {

@@ -89,11 +89,12 @@ inline constexpr char kNamedTemplate[] =
     "/* alphabet */\n"
     "#codes.join()\n";
 
-// Whether a program of that name is in a directory on PATH (POSIX), so that
-// tests needing the real typesetter or poppler can skip where they are absent.
-bool onPath(const std::string& program);
-// The full name of that program on PATH; empty when there is none (POSIX).
+// The full name of that program as the program itself finds the typesetter
+// along PATH (platform::findProgram); empty when it finds none.
 std::string findOnPath(const std::string& program);
+// Whether it finds one, so that tests needing the real typesetter or poppler
+// can skip where they are absent.
+bool onPath(const std::string& program);
 
 // A test that runs in a fresh scratch directory of its own.
 class InScratchDir : public testing::Test {

@@ -75,20 +75,8 @@ std::string typstDir(const Release& r) {
       .string();
 }
 
-// The program of that name in the first PATH directory holding it.
-std::string which(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path == nullptr ? "" : path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && fs::exists(fs::path(dir) / program)) {
-      return (fs::path(dir) / program).string();
-    }
-  }
-  return program;
-}
-
 std::string run(std::vector<std::string> argv, const std::string& dir) {
-  argv[0] = which(argv[0]);
+  argv[0] = testutil::findOnPath(argv[0]);
   testutil::ProcessResult r = testutil::runProcess(argv, dir);
   EXPECT_EQ(r.exitStatus, 0) << argv[0] << ": " << r.err;
   return r.out;

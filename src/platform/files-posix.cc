@@ -9,6 +9,7 @@
 
 #include "src/platform/files-common.h"
 #include "src/platform/files.h"
+#include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
@@ -68,6 +69,19 @@ FileId idOf(const struct stat& st) {
 }
 
 }  // namespace
+
+// Here rather than beside the lookup, so that one function tells what file
+// a path leads to.
+std::optional<FileId> system::runnableFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+    return std::nullopt;
+  }
+  return idOf(st);
+}
 
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
                               FileId* id) {

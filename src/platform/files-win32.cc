@@ -8,6 +8,7 @@
 
 #include "src/platform/files-common.h"
 #include "src/platform/files.h"
+#include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
@@ -23,6 +24,23 @@ FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+// A file that exists and is no directory (Windows has no permission to run
+// to check; whether it starts shows later). Here rather than beside the
+// lookup, so that one function tells what file a path leads to.
+std::optional<FileId> system::runnableFile(const std::string& path) {
+  const Handle file(::CreateFileW(
+      win32::widen(path).c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return idOf(info);
+}
 
 Result<std::string> readFile(const std::string& path) {
   // Backup semantics let a directory open too, so that it is refused below

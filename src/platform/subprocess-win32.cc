@@ -169,24 +169,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
                                                       : dir + "\\" + name;
 }
 
-// A file that exists and is no directory (Windows has no permission to run
-// to check; whether it starts shows later).
-std::optional<FileId> runnableFile(const std::string& path) {
-  const Handle file(::CreateFileW(
-      widen(path).c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
-  return FileId{
-      info.dwVolumeSerialNumber,
-      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   const auto systemFailure = [](DWORD err) {
     return Error{win32::systemMessage(err)};
