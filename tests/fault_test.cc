@@ -17,24 +17,21 @@ namespace {
 class FaultTest : public testing::Test {
  protected:
   FaultTest() {
-    testutil::writeFile(dir_ / "t.typ", testutil::kSmallTemplate);
-    testutil::installFakeTypst(dir_.path());
+    testutil::writeFile(runs_.work("t.typ"), testutil::kSmallTemplate);
   }
 
-  // The stand-in typesetter makes its PDF a copy of the document it got and
-  // records into rec_; mode adds to that.
+  // The stand-in typesetter makes its PDF of the document it got; mode adds
+  // to that.
   testutil::ProcessResult run(std::vector<std::string> args,
-                              testutil::EnvChanges env = {},
+                              const testutil::EnvChanges& env = {},
                               const std::string& mode = "") const {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
-    env.insert(env.end(), {{"PATH", dir_.path()},
-                           {"CODEBOOK_FAKE_RECORD", rec_.path()},
-                           {"CODEBOOK_FAKE_MODE", "echo," + mode}});
-    return testutil::runProcess(args, dir_.path(), env);
+    args.insert(args.begin(), {"-doc", "t.typ"});
+    testutil::EnvChanges all = {{"CODEBOOK_FAKE_MODE", "echo," + mode}};
+    all.insert(all.end(), env.begin(), env.end());
+    return runs_.runProgram(args, all);
   }
 
-  testutil::TempDir dir_;
-  testutil::TempDir rec_;
+  testutil::ProgramRuns runs_;
 };
 
 TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
@@ -46,8 +43,8 @@ TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, RANDOM_CALL ": Input/output error\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
-  EXPECT_FALSE(testutil::exists(rec_ / "args"));
+  EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
+  EXPECT_FALSE(runs_.recorded("args"));
 }
 
 // The program cannot wait to feed the typesetter: the typesetter got only
@@ -74,14 +71,12 @@ TEST_F(FaultTest, FailedWaitWhileFeedingIsAFailure) {
 }
 
 TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
-  const auto r =
-      testutil::runProcess({"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN,
-                            "-doc", "t.typ", "-count", "1000", "-source"},
-                           dir_.path(), {{"PATH", dir_.path()}});
+  const auto r = runs_.run({"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN,
+                            "-doc", "t.typ", "-count", "1000", "-source"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "write out.typ: File too large\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
+  EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
 }
 
 TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
@@ -89,7 +84,7 @@ TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
   const auto r =
       run({"-count", "20000", "-len", "8", "-source=false"}, {}, "sleep=1000");
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  const std::string got = testutil::readFile(rec_ / "stdin");
+  const std::string got = runs_.record("stdin");
   std::size_t codes = 0;
   for (std::size_t at = 0; (at = got.find("\",", at)) != got.npos; ++at) {
     ++codes;
@@ -110,10 +105,10 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
   EXPECT_NE(a.out, b.out);
   // Every source is one whole document, the one its PDF was made from.
   for (const char* base : {"out", "out_1"}) {
-    const std::string typ = dir_ / (std::string(base) + ".typ");
+    const std::string typ = runs_.work(std::string(base) + ".typ");
     const std::string source = testutil::readFile(typ);
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
-    EXPECT_EQ(testutil::readFile(dir_ / (std::string(base) + ".pdf")),
+    EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
               fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
   }
 }

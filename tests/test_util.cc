@@ -118,6 +118,54 @@ std::string findOnPath(const std::string& program) {
 
 bool onPath(const std::string& program) { return !findOnPath(program).empty(); }
 
+ProgramRuns::ProgramRuns() {
+  for (const char* dir : {"bin", "work", "rec"}) makeDir(tmp_ / dir);
+  installFakeTypst(tmp_ / "bin");
+}
+
+namespace {
+
+// dir itself for an empty name.
+std::string inside(const std::string& dir, std::string_view name) {
+  if (name.empty()) return dir;
+  return dir + static_cast<char>(fs::path::preferred_separator) +
+         std::string(name);
+}
+
+}  // namespace
+
+std::string ProgramRuns::bin(std::string_view name) const {
+  return inside(tmp_ / "bin", name);
+}
+std::string ProgramRuns::work(std::string_view name) const {
+  return inside(tmp_ / "work", name);
+}
+std::string ProgramRuns::rec(std::string_view name) const {
+  return inside(tmp_ / "rec", name);
+}
+
+ProcessResult ProgramRuns::run(const std::vector<std::string>& argv,
+                               const EnvChanges& env) const {
+  EnvChanges all = {{"PATH", bin("")},
+                    {"CODEBOOK_FAKE_RECORD", rec("")},
+                    {"CODEBOOK_FAKE_MODE", mode}};
+  all.insert(all.end(), env.begin(), env.end());
+  return runProcess(argv, work(""), all);
+}
+
+ProcessResult ProgramRuns::runProgram(std::vector<std::string> args,
+                                      const EnvChanges& env) const {
+  args.insert(args.begin(), codebookPath());
+  return run(args, env);
+}
+
+std::string ProgramRuns::record(std::string_view name) const {
+  return readFile(rec(name));
+}
+bool ProgramRuns::recorded(std::string_view name) const {
+  return exists(rec(name));
+}
+
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)), old_(variable(name_)) {
   setVariable(name_, value);

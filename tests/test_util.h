@@ -139,6 +139,41 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::string& cwd = ".",
                          const EnvChanges& env = {});
 
+// A scratch directory laid out for runs of the built program with the
+// stand-in typesetter (tests/fake_typst):
+//   bin/   the stand-in, under the name the program looks for; the search
+//          path of every run unless a run says otherwise
+//   work/  the working directory of every run
+//   rec/   what the stand-in records
+class ProgramRuns {
+ public:
+  ProgramRuns();
+
+  // name inside the scratch directory, bin/, work/ or rec/.
+  std::string operator/(std::string_view name) const { return tmp_ / name; }
+  std::string bin(std::string_view name) const;
+  std::string work(std::string_view name) const;
+  std::string rec(std::string_view name) const;
+
+  // The stand-in's mode (fake_typst.h) for the runs that follow.
+  std::string mode;
+
+  // Runs argv (a path first, e.g. codebookPath()) in work/ with bin/ as
+  // PATH and the stand-in's settings, then `env` on top.
+  ProcessResult run(const std::vector<std::string>& argv,
+                    const EnvChanges& env = {}) const;
+  // The same for the program with these arguments.
+  ProcessResult runProgram(std::vector<std::string> args,
+                           const EnvChanges& env = {}) const;
+
+  // A record of the stand-in, and whether it is there.
+  std::string record(std::string_view name) const;
+  bool recorded(std::string_view name) const;
+
+ private:
+  TempDir tmp_;
+};
+
 // A success, or a failure that shows the error's message.
 template <class T>
 testing::AssertionResult isOk(const Result<T>& result) {
