@@ -1,7 +1,7 @@
 // Faults injected into real runs of the program: a broken random source, a
 // wait that fails while the typesetter is fed, a file-size limit while the
-// source is written, a slow typesetter, and two runs racing for the same
-// output names.
+// source is written, a slow typesetter, two runs racing for the same output
+// names, and too little memory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +110,64 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
     EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
               fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
+  }
+}
+
+// Every allocation that can be too large for the machine ends the run with
+// its own words, before any output file exists. The allocator fails
+// allocations from a size on, or the address space is limited.
+TEST_F(FaultTest, OutOfMemory) {
+  if (testutil::sanitized()) GTEST_SKIP() << "the sanitizers' allocator";
+  // A template larger than an allocation may be, though below the limit
+  // for templates.
+  testutil::writeFile(
+      runs_.work("big.typ"),
+      testutil::kSmallTemplate + ("// " + std::string(6'000'000, 'x') + "\n"));
+  const struct {
+    std::vector<std::string> args;
+    std::string failFrom;  // bytes, or "" for the address-space limit
+    std::string err;
+  } cases[] = {
+      {{"-count", "10000000", "-len", "1"},
+       "5000000",
+       "не хватает памяти для 10000000 символов кодов"},
+      // The most codes a run takes, in 256 MiB of address space.
+      {{"-count", "268435456", "-len", "1"},
+       "",
+       "не хватает памяти для 268435456 символов кодов"},
+      {{"-doc", "big.typ", "-count", "1"},
+       "5000000",
+       "не хватает памяти для шаблона big.typ"},
+      // Codes of three-byte characters: the document takes half as much
+      // again as the codes drawn.
+      {{"-alphabet", "中文字", "-count", "20000", "-len", "10"},
+       "500000",
+       "документ не помещается в память"},
+      // A name is decoded in the driver, where only the last resort of
+      // main() catches the failure.
+      {{"-count", "1", "-name", std::string(100'000, 'x')},
+       "300000",
+       "не хватает памяти"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> argv = {CODEBOOK_BIN, "-doc", "t.typ"};
+    if (c.failFrom.empty()) {
+      argv.insert(argv.begin(), {"/usr/bin/prlimit", "--as=268435456"});
+    }
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testutil::EnvChanges env;
+    if (!c.failFrom.empty()) {
+      env = {{"LD_PRELOAD", FAILING_MALLOC},
+             {"CODEBOOK_FAIL_ALLOC_FROM", c.failFrom}};
+    }
+    const auto r = runs_.run(argv, env);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(runs_.recorded("args"));
+    EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
+    EXPECT_FALSE(testutil::exists(runs_.work("out.typ")));
   }
 }
 

@@ -37,17 +37,6 @@ const char kWritePdf[] =
 
 const char kSaved[] = "Файл сохранен под именем ";
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 class HostileTest : public testing::Test {
  protected:
   HostileTest() {
@@ -380,7 +369,7 @@ TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
   // Memory the program would need past its own size if it read any of
   // these whole; sanitizers reserve far more address space than that.
   std::vector<std::string> limit;
-  if (!sanitized()) limit = {"/usr/bin/prlimit", "--as=268435456"};
+  if (!testutil::sanitized()) limit = {"/usr/bin/prlimit", "--as=268435456"};
   const struct {
     std::string doc;
     std::string err;

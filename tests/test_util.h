@@ -174,6 +174,19 @@ class ProgramRuns {
   TempDir tmp_;
 };
 
+// Whether this build runs under AddressSanitizer, whose allocator reserves
+// far more address space than any limit a test sets, and replaces malloc.
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 // A success, or a failure that shows the error's message.
 template <class T>
 testing::AssertionResult isOk(const Result<T>& result) {

@@ -139,8 +139,8 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
                            ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME}) {
     EXPECT_TRUE(platform::meansNothingThere(code)) << code;
   }
-  EXPECT_FALSE(platform::meansNothingThere(ERROR_INVALID_NAME));
-  EXPECT_FALSE(platform::meansNothingThere(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(platform::meansNothingThere(DWORD{ERROR_INVALID_NAME}));
+  EXPECT_FALSE(platform::meansNothingThere(DWORD{ERROR_ACCESS_DENIED}));
   const Result<bool> bad = platform::queryPath("a\"b.pdf");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message.rfind("GetFileAttributes a\"b.pdf: ", 0), 0u)
