@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -186,9 +187,11 @@ TEST_F(Win32ProgramTest, Outcomes) {
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
       {"closein", "BIN", 0, kSaved + "out.pdf\n"s, ""},
-      {"", "", 1, "", "exec: \"typst\": executable file not found in %PATH%\n"},
-      {"", tmp_ / "dironly", 1, "",
-       "exec: \"typst\": executable file not found in %PATH%\n"},
+      {"pdfdata=garbage", "BIN", 1, "",
+       "typst завершился успешно, но файл out.pdf не похож на PDF; он "
+       "оставлен как есть\n"},
+      {"", "", 1, "", kNotFound + "\n"s},
+      {"", tmp_ / "dironly", 1, "", kNotFound + "\n"s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " on " + c.searchPath);
@@ -205,9 +208,7 @@ TEST_F(Win32ProgramTest, TypesetterInTheWorkingFolderIsRefused) {
   testutil::copyFile(bin_ + "\\typst.exe", work("typst.exe"));
   const testutil::ProcessResult result = run({});
   EXPECT_EQ(result.exitStatus, 1u);
-  EXPECT_EQ(result.err,
-            "exec: \"typst\": cannot run executable found relative to current "
-            "directory\n");
+  EXPECT_EQ(result.err, kRelative + "\n"s);
   EXPECT_FALSE(testutil::exists(tmp_ / "args"));
 }
 
