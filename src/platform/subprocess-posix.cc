@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +19,14 @@
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
-extern char** environ;
-
 namespace codebook::platform {
 namespace {
 
 std::string systemMessage(int err) { return std::strerror(err); }
 
 // The signals sent to end a program, whose default action ends it: a kill,
-// Ctrl-C or Ctrl-\\, a closed terminal, a timer or CPU limit, a signal of
-// the user's own. While the typesetter runs they go on to it, so that it
+// Ctrl-C or Ctrl-Backslash, a closed terminal, a timer or CPU limit, a signal
+// of the user's own. While the typesetter runs they go on to it, so that it
 // does not outlive the program and write a PDF nobody protects or reports.
 // Not among them: SIGPIPE and SIGXFSZ, which this program ignores to see a
 // failed write as an error; the faults (SIGSEGV, SIGABRT, ...), which are
