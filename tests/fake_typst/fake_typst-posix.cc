@@ -58,8 +58,6 @@ std::string ignoredSignals() {
   return {};
 }
 
-std::string jobLimit() { return {}; }
-
 std::string processIds() {
   return std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
 }

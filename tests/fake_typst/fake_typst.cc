@@ -113,7 +113,6 @@ int run(const std::vector<std::string>& argv) {
   if (const std::string ignored = ignoredSignals(); !ignored.empty()) {
     recordAs("ignored", ignored);
   }
-  if (const std::string job = jobLimit(); !job.empty()) recordAs("job", job);
   if (const std::string ids = processIds(); !ids.empty()) {
     // Renamed into place, so that whoever waits for it never reads half.
     recordAs("ids.tmp", ids);

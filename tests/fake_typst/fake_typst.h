@@ -7,9 +7,8 @@
 //       argument zero, each ended by a NUL byte), `argv0`, `stdin` (what it
 //       read), `cmdline` (the raw command line, where the system has one),
 //       `ignored` (the line of ignored signals, where the system has them)
-//       `ids` (its own process id and its parent's, one a line, where the
-//       system has them; it appears whole) and `job` (the job it runs in,
-//       where the system has jobs).
+//       and `ids` (its own process id and its parent's, one a line; it
+//       appears whole).
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
 //       hold=S       leaves a background child holding standard input open
@@ -54,10 +53,7 @@ void closeInput();
 std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
-std::string processIds();      // "pid\nparent\n"; empty where not known
-// "kill on close\n" when it runs in a job that ends it with the job's last
-// handle, "none\n" or "other\n" otherwise; empty where there are no jobs.
-std::string jobLimit();
+std::string processIds();      // "pid\nparent\n"; empty when not known
 
 }  // namespace codebook::fake_typst
 

@@ -2,8 +2,10 @@
 // typesetter of tests/fake_typst: argument lists, standard input, free output
 // names, the read-only attribute, failures and their texts, a .cmd typesetter.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/golden.h"
@@ -56,12 +58,34 @@ class Win32ProgramTest : public testing::Test {
   const std::string doc_ = tmp_ / "шаблон.typ";
 };
 
-// The typesetter runs in a job that ends it when the program ends, however
-// it ends.
-TEST_F(Win32ProgramTest, TypesetterRunsInAJobOfTheProgram) {
-  const testutil::ProcessResult result = run({"-count", "3"});
-  ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(testutil::readFile(tmp_ / "job"), "kill on close\n");
+// The typesetter ends with the program, however the program ends: here by
+// TerminateProcess, which nothing can catch. The stand-in would sleep for
+// two minutes and then read its input; the bounds below only end a test
+// that fails.
+TEST_F(Win32ProgramTest, TypesetterEndsWithTheProgram) {
+  testutil::ProcessResult result;
+  std::thread t([&] { result = run({"-count", "3"}, "BIN", "sleep=120000"); });
+  std::string ids;
+  for (int i = 0; i < 6000 && ids.empty(); ++i) {
+    if (testutil::exists(tmp_ / "ids")) ids = testutil::readFile(tmp_ / "ids");
+    ::Sleep(10);
+  }
+  ASSERT_FALSE(ids.empty());
+  const auto id = [&](std::size_t at) {
+    return static_cast<DWORD>(std::stoul(ids.substr(at)));
+  };
+  const HANDLE child = ::OpenProcess(SYNCHRONIZE, FALSE, id(0));
+  const HANDLE parent =
+      ::OpenProcess(PROCESS_TERMINATE, FALSE, id(ids.find('\n') + 1));
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ::TerminateProcess(parent, 9);
+  ::CloseHandle(parent);
+  t.join();
+  EXPECT_EQ(result.exitStatus, 9);
+  EXPECT_EQ(::WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+  ::CloseHandle(child);
+  EXPECT_FALSE(testutil::exists(tmp_ / "stdin"));
 }
 
 TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
