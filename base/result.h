@@ -11,28 +11,22 @@
 
 namespace codebook {
 
-// What went wrong, as far as a caller acts on it: a missing file is often no
-// failure at all (a free output name). Every other failure is only reported,
-// and its message says what the user reads.
-enum class ErrorKind {
-  kOther,
-  kNotFound,  // no such file or directory, on the way or at the end
-};
-
-// One message text; the driver prints it and ends the run.
+// One message text; the driver prints it and ends the run. No caller acts
+// on what went wrong beyond reporting it: where a failure is no failure (a
+// missing file when a free name is sought) the platform layer tells so from
+// the system's own code before any Error is made.
 struct [[nodiscard]] Error {
   std::string message;
-  ErrorKind kind = ErrorKind::kOther;
 };
 
 // A failed system call in the form every such message has:
 // "op subject: system message", or "op: system message" without a subject.
 inline Error formatSystemError(std::string_view op, std::string_view subject,
-                               std::string_view systemMessage, ErrorKind kind) {
+                               std::string_view systemMessage) {
   std::string message(op);
   if (!subject.empty()) message.append(" ").append(subject);
   message.append(": ").append(systemMessage);
-  return Error{std::move(message), kind};
+  return Error{std::move(message)};
 }
 
 // Dropping one unread would lose its error: the compiler says so.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "src/platform/files.h"
 #include "src/platform/subprocess.h"
@@ -68,11 +69,11 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
     TRY_ASSIGN(k, findFreePair(base, from));
     OutputPair pair = pairAt(base, k);
     TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, "", &pair.placeholder));
-    if (pdf == platform::NewFile::Created) {
+    if (pdf == platform::NewFile::kCreated) {
       if (!source) return pair;
       const Result<platform::NewFile> written =
           platform::createNewFile(pair.source, doc);
-      if (written && *written == platform::NewFile::Created) return pair;
+      if (written && *written == platform::NewFile::kCreated) return pair;
       platform::removeIfEmpty(pair.pdf, pair.placeholder);
       if (!written) return written.error();
     }
@@ -93,6 +94,17 @@ std::string asArgument(const std::string& path) {
 // hidden ".pdf" in source mode, which the typesetter names ".typ.pdf".
 bool hasEmptyLastPart(const std::string& base) {
   return base.empty() || platform::isSeparator(base.back());
+}
+
+// What every PDF has: its header at the start and its end-of-file marker at
+// the end, where only line ends and blanks may follow. A typesetter that
+// reports success over anything else would have it pass for a booklet.
+constexpr std::string_view kPdfBlanks(" \t\r\n\f\0", 6);
+
+bool looksLikePdf(std::string_view start, std::string_view end) {
+  const std::size_t last = end.find_last_not_of(kPdfBlanks);
+  return start.starts_with("%PDF-") && last != std::string_view::npos &&
+         end.substr(0, last + 1).ends_with("%%EOF");
 }
 
 Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
@@ -122,17 +134,22 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   if (!end.exitStatus) return Error{"signal: " + end.signal};
   if (*end.exitStatus != 0) return Error{exitStatusText(*end.exitStatus)};
 
-  TRY_ASSIGN(made, platform::makeReadOnly(pair.pdf));
+  TRY_ASSIGN(made, platform::makeReadOnly(pair.pdf, looksLikePdf));
   switch (made.state) {
-    case platform::FileState::Protected:
+    case platform::FileState::kProtected:
       break;
-    case platform::FileState::Empty:
-    case platform::FileState::Missing:
+    case platform::FileState::kRefused:
+      // Kept for whoever wants to see what went wrong, and writable: it is
+      // no result to protect.
+      return Error{"typst завершился успешно, но файл " + pair.pdf +
+                   " не похож на PDF; он оставлен как есть"};
+    case platform::FileState::kEmpty:
+    case platform::FileState::kMissing:
       // Reporting a file that holds nothing as saved would turn a failure
       // of the typesetter into a success.
       return Error{"typst завершился успешно, но файл " + pair.pdf +
                    " не создан"};
-    case platform::FileState::NotRegular:
+    case platform::FileState::kNotRegular:
       return Error{"файл " + pair.pdf +
                    " подменен: это не обычный файл, права не изменены"};
   }

@@ -1,13 +1,14 @@
 // Faults injected into real runs of the program: a broken random source, a
 // wait that fails while the typesetter is fed, a file-size limit while the
-// source is written, a slow typesetter, and two runs racing for the same
-// output names.
+// source is written, a slow typesetter, two runs racing for the same output
+// names, and too little memory.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/fake_typst/fake_typst.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -16,24 +17,21 @@ namespace {
 class FaultTest : public testing::Test {
  protected:
   FaultTest() {
-    testutil::writeFile(dir_ / "t.typ", testutil::kSmallTemplate);
-    testutil::installFakeTypst(dir_.path());
+    testutil::writeFile(runs_.work("t.typ"), testutil::kSmallTemplate);
   }
 
-  // The stand-in typesetter makes its PDF a copy of the document it got and
-  // records into rec_; mode adds to that.
+  // The stand-in typesetter makes its PDF of the document it got; mode adds
+  // to that.
   testutil::ProcessResult run(std::vector<std::string> args,
-                              testutil::EnvChanges env = {},
+                              const testutil::EnvChanges& env = {},
                               const std::string& mode = "") const {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
-    env.insert(env.end(), {{"PATH", dir_.path()},
-                           {"CODEBOOK_FAKE_RECORD", rec_.path()},
-                           {"CODEBOOK_FAKE_MODE", "echo," + mode}});
-    return testutil::runProcess(args, dir_.path(), env);
+    args.insert(args.begin(), {"-doc", "t.typ"});
+    testutil::EnvChanges all = {{"CODEBOOK_FAKE_MODE", "echo," + mode}};
+    all.insert(all.end(), env.begin(), env.end());
+    return runs_.runProgram(args, all);
   }
 
-  testutil::TempDir dir_;
-  testutil::TempDir rec_;
+  testutil::ProgramRuns runs_;
 };
 
 TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
@@ -45,8 +43,8 @@ TEST_F(FaultTest, FailingRandomSourceEndsTheRunFirst) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, RANDOM_CALL ": Input/output error\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
-  EXPECT_FALSE(testutil::exists(rec_ / "args"));
+  EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
+  EXPECT_FALSE(runs_.recorded("args"));
 }
 
 // The program cannot wait to feed the typesetter: the typesetter got only
@@ -73,14 +71,12 @@ TEST_F(FaultTest, FailedWaitWhileFeedingIsAFailure) {
 }
 
 TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
-  const auto r =
-      testutil::runProcess({"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN,
-                            "-doc", "t.typ", "-count", "1000", "-source"},
-                           dir_.path(), {{"PATH", dir_.path()}});
+  const auto r = runs_.run({"/usr/bin/prlimit", "--fsize=2048", CODEBOOK_BIN,
+                            "-doc", "t.typ", "-count", "1000", "-source"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "write out.typ: File too large\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(testutil::exists(dir_ / "out.pdf"));
+  EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
 }
 
 TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
@@ -88,7 +84,7 @@ TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
   const auto r =
       run({"-count", "20000", "-len", "8", "-source=false"}, {}, "sleep=1000");
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  const std::string got = testutil::readFile(rec_ / "stdin");
+  const std::string got = runs_.record("stdin");
   std::size_t codes = 0;
   for (std::size_t at = 0; (at = got.find("\",", at)) != got.npos; ++at) {
     ++codes;
@@ -103,27 +99,75 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
   std::thread tb([&] { b = run({"-source", "-count", "2000"}); });
   ta.join();
   tb.join();
-  int succeeded = 0;
-  for (const auto* r : {&a, &b}) {
-    if (r->exitStatus == 0) {
-      ++succeeded;
-    } else {
-      // Lost the race for a name the other run had just created.
-      EXPECT_EQ(r->exitStatus, 1);
-      EXPECT_EQ(r->err.rfind("open out", 0), 0u) << r->err;
-    }
-  }
-  EXPECT_GE(succeeded, 1);
+  // Each run takes a pair of its own, however the two interleave.
+  EXPECT_EQ(a.exitStatus, 0) << a.err;
+  EXPECT_EQ(b.exitStatus, 0) << b.err;
+  EXPECT_NE(a.out, b.out);
   // Every source is one whole document, the one its PDF was made from.
   for (const char* base : {"out", "out_1"}) {
-    const std::string typ = dir_ / (std::string(base) + ".typ");
-    if (!testutil::exists(typ)) continue;
+    const std::string typ = runs_.work(std::string(base) + ".typ");
     const std::string source = testutil::readFile(typ);
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
-    const std::string pdf = dir_ / (std::string(base) + ".pdf");
-    if (testutil::exists(pdf)) {
-      EXPECT_EQ(testutil::readFile(pdf), source);
+    EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
+              fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
+  }
+}
+
+// Every allocation that can be too large for the machine ends the run with
+// its own words, before any output file exists. The allocator fails
+// allocations from a size on, or the address space is limited.
+TEST_F(FaultTest, OutOfMemory) {
+  if (testutil::sanitized()) GTEST_SKIP() << "the sanitizers' allocator";
+  // A template larger than an allocation may be, though below the limit
+  // for templates.
+  testutil::writeFile(
+      runs_.work("big.typ"),
+      testutil::kSmallTemplate + ("// " + std::string(6'000'000, 'x') + "\n"));
+  const struct {
+    std::vector<std::string> args;
+    std::string failFrom;  // bytes, or "" for the address-space limit
+    std::string err;
+  } cases[] = {
+      {{"-count", "10000000", "-len", "1"},
+       "5000000",
+       "не хватает памяти для 10000000 символов кодов"},
+      // The most codes a run takes, in 256 MiB of address space.
+      {{"-count", "268435456", "-len", "1"},
+       "",
+       "не хватает памяти для 268435456 символов кодов"},
+      {{"-doc", "big.typ", "-count", "1"},
+       "5000000",
+       "не хватает памяти для шаблона big.typ"},
+      // Codes of three-byte characters: the document takes half as much
+      // again as the codes drawn.
+      {{"-alphabet", "中文字", "-count", "20000", "-len", "10"},
+       "500000",
+       "документ не помещается в память"},
+      // A name is decoded in the driver, where only the last resort of
+      // main() catches the failure.
+      {{"-count", "1", "-name", std::string(100'000, 'x')},
+       "300000",
+       "не хватает памяти"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> argv = {CODEBOOK_BIN, "-doc", "t.typ"};
+    if (c.failFrom.empty()) {
+      argv.insert(argv.begin(), {"/usr/bin/prlimit", "--as=268435456"});
     }
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testutil::EnvChanges env;
+    if (!c.failFrom.empty()) {
+      env = {{"LD_PRELOAD", FAILING_MALLOC},
+             {"CODEBOOK_FAIL_ALLOC_FROM", c.failFrom}};
+    }
+    const auto r = runs_.run(argv, env);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(runs_.recorded("args"));
+    EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
+    EXPECT_FALSE(testutil::exists(runs_.work("out.typ")));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/platform/system_error.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 // What queryPath says about a path.
-enum class PathState { Missing, Exists, QueryFailed };
+enum class PathState { kMissing, kExists, kQueryFailed };
 
 using FilesTest = testutil::InScratchDir;
 
@@ -33,29 +34,26 @@ TEST_F(FilesTest, QueryTellsMissingFromTakenFromUnknown) {
     std::string error;
   };
   const Case cases[] = {
-      {"missing", PathState::Missing, ""},
-      {"nodir/missing", PathState::Missing, ""},
-      {"file/below", PathState::Missing, ""},  // a file where a directory goes
-      {"file", PathState::Exists, ""},
-      {"dir", PathState::Exists, ""},
-      {"dangling", PathState::Exists, ""},
-      {"loop", PathState::Exists, ""},
-      {"loop/x", PathState::QueryFailed,
+      {"missing", PathState::kMissing, ""},
+      {"nodir/missing", PathState::kMissing, ""},
+      {"file/below", PathState::kMissing, ""},  // a file where a directory goes
+      {"file", PathState::kExists, ""},
+      {"dir", PathState::kExists, ""},
+      {"dangling", PathState::kExists, ""},
+      {"loop", PathState::kExists, ""},
+      {"loop/x", PathState::kQueryFailed,
        "lstat loop/x: Too many levels of symbolic links"},
-      {longName, PathState::QueryFailed,
+      {longName, PathState::kQueryFailed,
        "lstat " + longName + ": File name too long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const Result<bool> taken = platform::queryPath(c.path);
-    EXPECT_EQ(!taken   ? PathState::QueryFailed
-              : *taken ? PathState::Exists
-                       : PathState::Missing,
+    EXPECT_EQ(!taken   ? PathState::kQueryFailed
+              : *taken ? PathState::kExists
+                       : PathState::kMissing,
               c.state);
     EXPECT_EQ(taken ? "" : taken.error().message, c.error);
-    if (!taken) {
-      EXPECT_EQ(taken.error().kind, ErrorKind::kOther);
-    }
   }
 }
 
@@ -73,7 +71,7 @@ TEST_F(FilesTest, NewFileRefusesWhatIsThere) {
     const Result<platform::NewFile> created =
         platform::createNewFile(taken, "doc");
     ASSERT_TRUE(created.ok()) << created.error().message;
-    EXPECT_EQ(*created, platform::NewFile::Taken) << taken;
+    EXPECT_EQ(*created, platform::NewFile::kTaken) << taken;
   }
   const Result<platform::NewFile> nodir =
       platform::createNewFile("nodir/new", "doc");
@@ -92,20 +90,17 @@ TEST_F(FilesTest, NewFileModeIgnoresTheUmask) {
   EXPECT_EQ(testutil::permissionBits("new"), 0600u);
 }
 
-// Past the file-size limit the write must fail with a message instead of the
-// signal ending the program. Tried in a child so the limit stays there.
-// A caller may act on the kind; the message stays the system's words.
-TEST_F(FilesTest, SystemErrorsCarryTheirKind) {
-  const Result<std::string> missing = platform::readFile("missing.typ");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
-  EXPECT_EQ(missing.error().message,
+// The codes on which queryPath tells a free name from a failed look; the
+// messages of failed calls stay the system's words.
+TEST_F(FilesTest, CodesThatMeanNothingIsThere) {
+  for (const int code : {ENOENT, ENOTDIR}) {
+    EXPECT_TRUE(platform::meansNothingThere(code)) << code;
+  }
+  for (const int code : {EACCES, ELOOP, ENAMETOOLONG, EIO}) {
+    EXPECT_FALSE(platform::meansNothingThere(code)) << code;
+  }
+  EXPECT_EQ(platform::errorFromCode("open", "missing.typ", ENOENT).message,
             "open missing.typ: No such file or directory");
-  testutil::writeFile("file", "x");
-  const Result<std::string> below = platform::readFile("file/below.typ");
-  ASSERT_FALSE(below.ok());
-  EXPECT_EQ(below.error().kind, ErrorKind::kOther);
-  EXPECT_EQ(below.error().message, "open file/below.typ: Not a directory");
 }
 
 TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
@@ -127,9 +122,14 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
 }
 
 TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
-  testutil::writeFile("file", "x", 0644);
+  testutil::writeFile("file", "ok", 0644);
+  // The check sees the first and the last kCheckedEndBytes only.
+  testutil::writeFile(
+      "long", "ok" + std::string(3 * platform::kCheckedEndBytes, 'x') + "ok",
+      0644);
+  testutil::writeFile("refused", "ok?", 0644);
   testutil::writeFile("empty", "", 0600);
-  testutil::writeFile("target", "x", 0644);
+  testutil::writeFile("target", "ok", 0644);
   fs::create_symlink("target", "link");
   fs::create_directory("dir");
   struct Case {
@@ -138,16 +138,23 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     unsigned mode;  // afterwards
   };
   const Case cases[] = {
-      {"file", platform::FileState::Protected, 0400},
-      {"empty", platform::FileState::Empty, 0600},
-      {"link", platform::FileState::NotRegular, 0644},  // of the target
-      {"dir", platform::FileState::NotRegular, 0755},
-      {"missing", platform::FileState::Missing, 0},
+      {"file", platform::FileState::kProtected, 0400},
+      {"long", platform::FileState::kProtected, 0400},
+      {"refused", platform::FileState::kRefused, 0644},
+      {"empty", platform::FileState::kEmpty, 0600},
+      {"link", platform::FileState::kNotRegular, 0644},  // of the target
+      {"dir", platform::FileState::kNotRegular, 0755},
+      {"missing", platform::FileState::kMissing, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ::chmod("dir", 0755);
-    const Result<platform::ProtectResult> made = platform::makeReadOnly(c.path);
+    const Result<platform::ProtectResult> made = platform::makeReadOnly(
+        c.path, [](std::string_view start, std::string_view end) {
+          return start.size() <= platform::kCheckedEndBytes &&
+                 end.size() <= platform::kCheckedEndBytes &&
+                 start.starts_with("ok") && end.ends_with("ok");
+        });
     ASSERT_OK(made);
     EXPECT_EQ(made->state, c.state);
     EXPECT_FALSE(made->chmodError);
@@ -157,7 +164,7 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     }
   }
   const Result<platform::ProtectResult> deep =
-      platform::makeReadOnly("file/below");
+      platform::makeReadOnly("file/below", nullptr);
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().message, "open file/below: Not a directory");
 }
@@ -166,7 +173,7 @@ TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   const auto create = [](const char* path, std::string_view data) {
     platform::FileId id;
     EXPECT_EQ(*platform::createNewFile(path, data, &id),
-              platform::NewFile::Created);
+              platform::NewFile::kCreated);
     return id;
   };
   const platform::FileId empty = create("empty", "");

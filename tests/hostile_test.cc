@@ -14,9 +14,11 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "tests/fake_typst/fake_typst.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -31,61 +33,37 @@ using Clock = std::chrono::steady_clock;
 const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
     "else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n' > \"$pdf\"\n";
+    "printf '%%PDF-1.7\\n%%%%EOF\\n' > \"$pdf\"\n";
 
 const char kSaved[] = "Файл сохранен под именем ";
-
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
 
 class HostileTest : public testing::Test {
  protected:
   HostileTest() {
-    testutil::writeFile(dir_ / "t.typ", testutil::kNamedTemplate);
+    testutil::writeFile(runs_.work("t.typ"), testutil::kNamedTemplate);
   }
 
-  // The stand-in typesetter (tests/fake_typst) in the given mode, recording
-  // into rec_, kept apart from the output files.
-  void setFake(std::string mode) {
-    fs::create_directories(rec_);
-    testutil::installFakeTypst(dir_.path());
-    mode_ = std::move(mode);
-  }
+  // The stand-in typesetter (tests/fake_typst) in the given mode.
+  void setFake(std::string mode) { runs_.mode = std::move(mode); }
 
   // A shell script as the typesetter, for what only a shell can do; REC in
   // body is the directory of its records.
   void setScript(std::string body) const {
-    fs::create_directories(rec_);
     for (std::size_t at; (at = body.find("REC")) != std::string::npos;) {
-      body.replace(at, 3, rec_);
+      body.replace(at, 3, runs_.rec(""));
     }
-    testutil::writeFile(dir_ / "typst",
+    testutil::writeFile(runs_.bin("typst"),
                         "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body, 0755);
   }
 
-  // The environment of a run: the directory first on the search path, and
-  // the stand-in's settings.
-  testutil::EnvChanges env(const std::string& searchPath) const {
-    return {{"PATH", searchPath},
-            {"CODEBOOK_FAKE_RECORD", rec_},
-            {"CODEBOOK_FAKE_MODE", mode_}};
-  }
-
-  // Runs the program in the directory, behind `wrapper` (a command and its
+  // Runs the program with the template, behind `wrapper` (a command and its
   // arguments, e.g. env or prlimit) when given.
   testutil::ProcessResult run(std::vector<std::string> args,
-                              std::vector<std::string> wrapper = {}) const {
+                              std::vector<std::string> wrapper = {},
+                              const testutil::EnvChanges& env = {}) const {
     args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
     args.insert(args.begin(), wrapper.begin(), wrapper.end());
-    return testutil::runProcess(args, dir_.path(), env(dir_.path()));
+    return runs_.run(args, env);
   }
 
   // Through /bin/sh, for redirections; "$@" is the program and args.
@@ -93,30 +71,35 @@ class HostileTest : public testing::Test {
                                    std::vector<std::string> args) const {
     args.insert(args.begin(),
                 {"/bin/sh", "-c", script, "sh", CODEBOOK_BIN, "-doc", "t.typ"});
-    return testutil::runProcess(args, dir_.path(),
-                                env(dir_.path() + ":/usr/bin:/bin"));
+    return runs_.run(args, {{"PATH", runs_.bin("") + ":/usr/bin:/bin"}});
   }
 
   std::string record(const std::string& name) const {
-    return testutil::readFile(rec_ + "/" + name);
+    return runs_.record(name);
   }
 
-  // Files the run left in its directory, apart from the template and the
-  // stand-in.
+  // The record once it appears (whole, see fake_typst.h); empty when it
+  // has not within a minute, far beyond any start-up on a loaded machine.
+  std::string awaitRecord(const std::string& name) const {
+    const auto start = Clock::now();
+    while (!runs_.recorded(name)) {
+      if (Clock::now() - start > std::chrono::seconds(60)) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return record(name);
+  }
+
+  // Files the run left in its directory, apart from the template.
   std::set<std::string> outputs() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    for (const auto& entry : fs::directory_iterator(runs_.work(""))) {
       const std::string name = entry.path().filename();
-      if (name != "t.typ" && name != "typst" && name != "rec") {
-        names.insert(name);
-      }
+      if (name != "t.typ") names.insert(name);
     }
     return names;
   }
 
-  testutil::TempDir dir_;
-  const std::string rec_ = dir_ / "rec";
-  std::string mode_;
+  testutil::ProgramRuns runs_;
 };
 
 // Another user may open a file while the typesetter writes it and keep
@@ -126,7 +109,8 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
   // Run as root, the stand-in also tries to read both files as another user
   // once the PDF holds its pages; the directory itself lets that user in.
   const bool otherUser = ::geteuid() == 0 && fs::exists("/usr/bin/setpriv");
-  fs::permissions(dir_.path(), fs::perms(0755));
+  fs::permissions(runs_ / "", fs::perms(0755));
+  fs::permissions(runs_.work(""), fs::perms(0755));
   // A script: the stand-in cannot look at the files as another user.
   setScript(
       "umask > REC/umask\n"
@@ -149,18 +133,18 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
       EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
       EXPECT_EQ(record("umask"), "0077\n");
       EXPECT_EQ(record("pdf"), "600\n");
-      EXPECT_EQ(testutil::permissionBits(rec_ + "/own"), 0600u);
-      EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
+      EXPECT_EQ(testutil::permissionBits(runs_.rec("own")), 0600u);
+      EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
       if (source) {
         EXPECT_EQ(record("typ"), "600\n");
-        EXPECT_EQ(testutil::permissionBits(dir_ / "out.typ"), 0600u);
+        EXPECT_EQ(testutil::permissionBits(runs_.work("out.typ")), 0600u);
       }
       if (otherUser) {
         EXPECT_EQ(record("other"), source ? "out.pdf denied\nout.typ denied\n"
                                           : "out.pdf denied\n");
       }
-      for (const std::string& f : outputs()) fs::remove(dir_ / f);
-      fs::remove(rec_ + "/own");
+      for (const std::string& f : outputs()) fs::remove(runs_.work(f));
+      fs::remove(runs_.rec("own"));
     }
   }
 }
@@ -191,10 +175,11 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
     if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
     EXPECT_EQ(outputs(), expected);
     for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
-      EXPECT_EQ(testutil::readFile(dir_ / pdf), "%PDF-1.7\n");
-      EXPECT_EQ(testutil::permissionBits(dir_ / pdf), 0400u);
+      EXPECT_EQ(testutil::readFile(runs_.work(pdf)),
+                std::string(fake_typst::kPdfStart) + fake_typst::kPdfEnd);
+      EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
     }
-    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
   }
 }
 
@@ -216,18 +201,15 @@ TEST_F(HostileTest, NameTakenAtTheLastMoment) {
     SCOPED_TRACE(c.taken + (c.source ? " -source" : ""));
     std::vector<std::string> args = {"-count", "3"};
     if (c.source) args.push_back("-source");
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", "t.typ"});
-    const auto r =
-        testutil::runProcess(args, dir_.path(),
-                             {{"PATH", dir_.path()},
-                              {"LD_PRELOAD", TAKING_OPEN},
-                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                              {"CODEBOOK_TAKE", c.taken}});
+    const auto r = run(args, {},
+                       {{"LD_PRELOAD", TAKING_OPEN},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                        {"CODEBOOK_TAKE", c.taken}});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, kSaved + "out_1.pdf\n"s);
     EXPECT_EQ(outputs(), c.files);
-    EXPECT_EQ(testutil::readFile(dir_ / c.taken), "taken");
-    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+    EXPECT_EQ(testutil::readFile(runs_.work(c.taken)), "taken");
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
   }
 }
 
@@ -262,65 +244,103 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(outputs(), c.files);
     if (c.files.contains("out.pdf")) {
-      EXPECT_EQ(testutil::readFile(dir_ / "out.pdf"), "part");
-      EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0600u);
+      EXPECT_EQ(testutil::readFile(runs_.work("out.pdf")), "part");
+      EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0600u);
     }
-    for (const std::string& f : outputs()) fs::remove(dir_ / f);
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
   }
 }
 
-// The stand-in sleeps for two minutes: only a signal ends it sooner. The
-// one-minute bounds below are far beyond any start-up on a loaded machine
-// and only tell a forwarded signal from none.
+// The stand-in sleeps for two minutes, then reads its input and writes the
+// PDF: only a signal ends it sooner. Its records tell whether it did.
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
   setFake("sleep=120000");
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    for (const bool source : {false, true}) {
-      SCOPED_TRACE(std::to_string(sig) + (source ? " -source" : ""));
-      fs::remove(rec_ + "/ids");
-      std::vector<std::string> args = {"-count", "3"};
-      if (source) args.push_back("-source");
-      testutil::ProcessResult r;
-      const auto start = Clock::now();
-      // Started with the signals at their defaults and blocked, as a
-      // careless caller might leave them.
-      std::thread t([&] {
-        r = run(args, {"/usr/bin/env", "--default-signal=INT,TERM,HUP",
-                       "--block-signal=INT,TERM,HUP"});
-      });
-      // The stand-in's own id and its parent's, the program.
-      std::string ids;
-      while ((ids = testutil::exists(rec_ + "/ids") ? record("ids") : "")
-                 .empty() &&
-             Clock::now() - start < std::chrono::seconds(60)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      ASSERT_FALSE(ids.empty());
-      const int child = std::stoi(ids);
-      const int parent = std::stoi(ids.substr(ids.find('\n') + 1));
-      ::kill(parent, sig);
-      t.join();
-      EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
-      EXPECT_EQ(r.signal, sig);
-      EXPECT_EQ(r.exitStatus, -1);
-      const char* name = sig == SIGTERM  ? "SIGTERM"
-                         : sig == SIGINT ? "SIGINT"
-                                         : "SIGHUP";
-      EXPECT_EQ(r.err, "прервано сигналом "s + name + "\n");
-      EXPECT_EQ(r.out, "");
-      // The typesetter is gone, and so is the empty placeholder.
-      errno = 0;
-      EXPECT_NE(::kill(child, 0), 0);
-      EXPECT_EQ(errno, ESRCH);
-      std::set<std::string> left;
-      if (source) left.insert("out.typ");
-      EXPECT_EQ(outputs(), left);
-      for (const std::string& f : left) {
-        EXPECT_EQ(testutil::permissionBits(dir_ / f), 0600u);
-        fs::remove(dir_ / f);
-      }
+  const struct {
+    int number;
+    std::string name;
+    bool source;
+  } cases[] = {
+      {SIGTERM, "SIGTERM", false}, {SIGTERM, "SIGTERM", true},
+      {SIGINT, "SIGINT", false},   {SIGHUP, "SIGHUP", true},
+      {SIGUSR1, "SIGUSR1", false}, {SIGUSR2, "SIGUSR2", false},
+      {SIGALRM, "SIGALRM", false}, {SIGVTALRM, "SIGVTALRM", false},
+      {SIGPROF, "SIGPROF", false},
+  };
+  std::string names;
+  for (const auto& c : cases)
+    names += (names.empty() ? "" : ",") + c.name.substr(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.source ? " -source" : ""));
+    fs::remove(runs_.rec("ids"));
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    testutil::ProcessResult r;
+    // Started with the signals at their defaults and blocked, as a careless
+    // caller might leave them.
+    std::thread t([&] {
+      r = run(args, {"/usr/bin/env", "--default-signal=" + names,
+                     "--block-signal=" + names});
+    });
+    const std::string ids = awaitRecord("ids");
+    ASSERT_FALSE(ids.empty());
+    const int child = std::stoi(ids);
+    ::kill(std::stoi(ids.substr(ids.find('\n') + 1)), c.number);
+    t.join();
+    EXPECT_EQ(r.signal, c.number);
+    EXPECT_EQ(r.exitStatus, -1);
+    EXPECT_EQ(r.err, "прервано сигналом " + c.name + "\n");
+    EXPECT_EQ(r.out, "");
+    // The typesetter is gone before it read anything, and so is the empty
+    // placeholder.
+    errno = 0;
+    EXPECT_NE(::kill(child, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(testutil::exists(runs_.rec("stdin")));
+    std::set<std::string> left;
+    if (c.source) left.insert("out.typ");
+    EXPECT_EQ(outputs(), left);
+    for (const std::string& f : left) {
+      EXPECT_EQ(testutil::permissionBits(runs_.work(f)), 0600u);
+      fs::remove(runs_.work(f));
     }
   }
+}
+
+// Whether the process is gone or only waits to be reaped by whoever
+// inherited it.
+bool ended(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ||
+         line[close + 2] == 'Z' || line[close + 2] == 'X';
+}
+
+// SIGKILL reaches no handler to forward it; on Linux the typesetter gets a
+// SIGKILL of its own once the program is gone.
+TEST_F(HostileTest, TypesetterDiesWithTheProgram) {
+  if (std::string_view(POSIX_CALLS) != "linux") {
+    GTEST_SKIP() << "only Linux has a parent-death signal";
+  }
+  setFake("sleep=120000");
+  testutil::ProcessResult r;
+  std::thread t([&] { r = run({"-count", "3"}); });
+  const std::string ids = awaitRecord("ids");
+  ASSERT_FALSE(ids.empty());
+  const int child = std::stoi(ids);
+  ::kill(std::stoi(ids.substr(ids.find('\n') + 1)), SIGKILL);
+  t.join();
+  EXPECT_EQ(r.signal, SIGKILL);
+  // The bound only ends a test that fails; the typesetter's sleep is twice
+  // as long.
+  const auto start = Clock::now();
+  while (!ended(child) && Clock::now() - start < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended(child));
+  EXPECT_FALSE(testutil::exists(runs_.rec("stdin")));
+  if (!ended(child)) ::kill(child, SIGKILL);
 }
 
 // An inherited setting must not cost the run: ignored SIGCHLD would let the
@@ -336,20 +356,20 @@ TEST_F(HostileTest, InheritedSignalSettings) {
     const auto r = run({"-count", "3"}, wrapper);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
-    EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
-    fs::remove(dir_ / "out.pdf");
+    EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
+    fs::remove(runs_.work("out.pdf"));
   }
 }
 
 TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
   setFake("");
-  { std::ofstream sparse(dir_ / "huge.typ"); }
-  fs::resize_file(dir_ / "huge.typ", std::uintmax_t{100} << 30);
-  fs::create_directory(dir_ / "dir.typ");
+  { std::ofstream sparse(runs_.work("huge.typ")); }
+  fs::resize_file(runs_.work("huge.typ"), std::uintmax_t{100} << 30);
+  fs::create_directory(runs_.work("dir.typ"));
   // Memory the program would need past its own size if it read any of
   // these whole; sanitizers reserve far more address space than that.
   std::vector<std::string> limit;
-  if (!sanitized()) limit = {"/usr/bin/prlimit", "--as=268435456"};
+  if (!testutil::sanitized()) limit = {"/usr/bin/prlimit", "--as=268435456"};
   const struct {
     std::string doc;
     std::string err;
@@ -412,14 +432,14 @@ TEST_F(HostileTest, FinalMessageThatCannotBeWritten) {
               "файл out.pdf сохранен, но сообщить об этом не удалось: "
               "write stdout: " +
                   c.cause + "\n");
-    EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
-    fs::remove(dir_ / "out.pdf");
+    EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
+    fs::remove(runs_.work("out.pdf"));
   }
 }
 
 TEST_F(HostileTest, OutputNames) {
   setFake("");
-  fs::create_directory(dir_ / "sub");
+  fs::create_directory(runs_.work("sub"));
   const struct {
     std::vector<std::string> args;
     int status;
@@ -461,19 +481,19 @@ TEST_F(HostileTest, OutputNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1] + (c.args.size() > 2 ? " -source" : ""));
-    fs::remove(rec_ + "/args");
+    fs::remove(runs_.rec("args"));
     const auto r = run(c.args);
     EXPECT_EQ(r.exitStatus, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(testutil::exists(rec_ + "/args"), !c.typesetterArgs.empty());
+    EXPECT_EQ(testutil::exists(runs_.rec("args")), !c.typesetterArgs.empty());
     if (!c.typesetterArgs.empty()) {
       EXPECT_EQ(record("args"), c.typesetterArgs);
     }
     std::set<std::string> files = c.files;
     files.insert("sub");
     EXPECT_EQ(outputs(), files);
-    EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+    EXPECT_TRUE(fs::is_empty(runs_.work("sub")));
   }
 }
 
@@ -493,18 +513,8 @@ TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
 // With the real typesetter, when there is one: the booklet is made and its
 // heading shows a replacement character for each broken byte.
 TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
-  const char* path = std::getenv("PATH");
-  const std::string searchPath = path ? path : "";
   for (const char* tool : {"typst", "pdftotext"}) {
-    bool found = false;
-    for (std::size_t start = 0; start <= searchPath.size() && !found;) {
-      std::size_t end = searchPath.find(':', start);
-      if (end == std::string::npos) end = searchPath.size();
-      found = end > start &&
-              fs::exists(searchPath.substr(start, end - start) + "/" + tool);
-      start = end + 1;
-    }
-    if (!found) GTEST_SKIP() << tool << " is not on PATH";
+    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
   }
   testutil::TempDir dir;
   fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
@@ -525,7 +535,7 @@ TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
 TEST_F(HostileTest, ShortDrawPrintsNoProgress) {
   const std::string command = CODEBOOK_BIN + " -doc absent.typ -count 1000"s;
   const auto terminal = testutil::runProcess(
-      {"/usr/bin/script", "-qec", command, "/dev/null"}, dir_.path());
+      {"/usr/bin/script", "-qec", command, "/dev/null"}, runs_.work(""));
   EXPECT_EQ(terminal.out, "open absent.typ: No such file or directory\r\n");
   const auto file = run({"-doc", "absent.typ", "-count", "1000"});
   EXPECT_EQ(file.err, "open absent.typ: No such file or directory\n");

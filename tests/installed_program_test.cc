@@ -23,34 +23,27 @@ std::string templateText(const std::string& mark) {
 class InstalledProgram : public testing::Test {
  protected:
   InstalledProgram() {
-    fs::create_directories(tmp_ / "prefix/bin");
-    fs::create_directories(tmp_ / "prefix/share/codebook");
-    fs::create_directories(work_);
+    fs::create_directories(runs_ / "prefix/bin");
+    fs::create_directories(runs_ / "prefix/share/codebook");
     fs::copy_file(CODEBOOK_BIN, exe_);
-    testutil::writeFile(tmp_ / "prefix/share/codebook/dravelinA7.typ",
+    testutil::writeFile(runs_ / "prefix/share/codebook/dravelinA7.typ",
                         templateText("installed"));
-    testutil::installFakeTypst(tmp_.path());
   }
 
-  // The stand-in typesetter records what it read into tmp_.
   testutil::ProcessResult run(std::vector<std::string> args) const {
     args.insert(args.begin(), exe_);
-    return testutil::runProcess(args, work_,
-                                {{"PATH", tmp_.path()},
-                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-                                 {"CODEBOOK_FAKE_MODE", ""}});
+    return runs_.run(args);
   }
 
-  testutil::TempDir tmp_;
-  const std::string exe_ = tmp_ / "prefix/bin/codebook";
-  const std::string work_ = tmp_ / "work";
+  testutil::ProgramRuns runs_;
+  const std::string exe_ = runs_ / "prefix/bin/codebook";
 };
 
 TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
   testutil::ProcessResult r = run({"-count", "2"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
-  EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// installed\n", 0), 0u);
+  EXPECT_EQ(runs_.record("stdin").rfind("// installed\n", 0), 0u);
 
   // An explicit -doc, even the default path, is never looked for elsewhere.
   for (const std::string doc : {"./dravelinA7.typ", "dravelinA7.typ"}) {
@@ -59,31 +52,29 @@ TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
     EXPECT_EQ(r.err, "open " + doc + ": No such file or directory\n");
   }
 
-  testutil::writeFile(work_ + "/dravelinA7.typ", templateText("here"));
+  testutil::writeFile(runs_.work("dravelinA7.typ"), templateText("here"));
   r = run({"-count", "2"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "Файл сохранен под именем out_1.pdf\n");
-  EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// here\n", 0), 0u);
+  EXPECT_EQ(runs_.record("stdin").rfind("// here\n", 0), 0u);
 }
 
 // Started by its bare name through a link on PATH, as package managers
 // install it (Homebrew links bin/codebook into a shared bin): the link is
 // followed to the installed program and its template.
 TEST_F(InstalledProgram, FoundThroughALinkOnThePath) {
-  fs::create_directories(tmp_ / "links");
-  fs::create_symlink(exe_, tmp_ / "links/codebook");
+  fs::create_directories(runs_ / "links");
+  fs::create_symlink(exe_, runs_ / "links/codebook");
   const testutil::ProcessResult r =
-      testutil::runProcess({"/bin/sh", "-c", "exec codebook -count 2"}, work_,
-                           {{"PATH", tmp_ / "links" + ":" + tmp_.path()},
-                            {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-                            {"CODEBOOK_FAKE_MODE", ""}});
+      runs_.run({"/bin/sh", "-c", "exec codebook -count 2"},
+                {{"PATH", runs_ / "links" + ":" + runs_.bin("")}});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
-  EXPECT_EQ(testutil::readFile(tmp_ / "stdin").rfind("// installed\n", 0), 0u);
+  EXPECT_EQ(runs_.record("stdin").rfind("// installed\n", 0), 0u);
 }
 
 TEST_F(InstalledProgram, WithoutEitherTheErrorNamesTheDefault) {
-  fs::remove(tmp_ / "prefix/share/codebook/dravelinA7.typ");
+  fs::remove(runs_ / "prefix/share/codebook/dravelinA7.typ");
   const testutil::ProcessResult r = run({});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "open ./dravelinA7.typ: No such file or directory\n");

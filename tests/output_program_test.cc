@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -18,27 +19,20 @@ using namespace std::string_literals;
 class ProgramTest : public testing::Test {
  protected:
   ProgramTest() {
-    fs::create_directories(bin_);
-    fs::create_directories(work_);
-    testutil::writeFile(tmp_ / "template.typ", testutil::kSmallTemplate);
-    testutil::installFakeTypst(bin_);
+    testutil::writeFile(runs_ / "template.typ", testutil::kSmallTemplate);
   }
 
-  // The stand-in typesetter (tests/fake_typst) records into tmp_ and acts
-  // as mode says.
+  // The program with the template, the search path and the stand-in's mode.
   testutil::ProcessResult run(std::vector<std::string> args,
                               const std::string& searchPath,
-                              const std::string& mode = "") const {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc", tmp_ / "template.typ"});
-    return testutil::runProcess(args, work_,
-                                {{"PATH", searchPath},
-                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-                                 {"CODEBOOK_FAKE_MODE", mode}});
+                              const std::string& mode = "") {
+    args.insert(args.begin(), {"-doc", runs_ / "template.typ"});
+    runs_.mode = mode;
+    return runs_.runProgram(args, {{"PATH", searchPath}});
   }
 
-  testutil::TempDir tmp_;
-  const std::string bin_ = tmp_ / "bin";
-  const std::string work_ = tmp_ / "work";
+  testutil::ProgramRuns runs_;
+  const std::string bin_ = runs_.bin("");
 };
 
 TEST_F(ProgramTest, SecondRunTakesTheNextName) {
@@ -47,17 +41,17 @@ TEST_F(ProgramTest, SecondRunTakesTheNextName) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "Файл сохранен под именем " + pdf + "\n");
-    EXPECT_EQ(testutil::permissionBits(work_ + "/" + pdf), 0400u);
+    EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
   }
-  EXPECT_EQ(testutil::readFile(tmp_ / "args"), "compile\0-\0out_1.pdf\0"s);
-  const std::string doc = testutil::readFile(tmp_ / "stdin");
+  EXPECT_EQ(runs_.record("args"), "compile\0-\0out_1.pdf\0"s);
+  const std::string doc = runs_.record("stdin");
   EXPECT_EQ(doc.rfind("/* columns */ #columns(4)\n", 0), 0u) << doc;
 }
 
 TEST_F(ProgramTest, TypesetterStartsWithDefaultSignals) {
   ASSERT_EQ(run({"-count", "3"}, bin_).exitStatus, 0);
   // "SigIgn:\t<hex mask>"; bit n-1 stands for signal n.
-  const std::string line = testutil::readFile(tmp_ / "ignored");
+  const std::string line = runs_.record("ignored");
   const std::uint64_t ignored =
       std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
   EXPECT_EQ(ignored & (1u << (13 - 1)), 0u) << "SIGPIPE";
@@ -69,15 +63,14 @@ TEST_F(ProgramTest, SourceModeWithFonts) {
       run({"-source", "-font-path", "my fonts"}, bin_);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, "Файл сохранен под именем out.pdf\n");
-  EXPECT_EQ(testutil::readFile(tmp_ / "args"),
-            "compile\0out.typ\0--font-path\0my fonts\0"s);
-  EXPECT_EQ(testutil::permissionBits(work_ + "/out.typ"), 0600u);
-  EXPECT_EQ(testutil::readFile(tmp_ / "stdin"), "");
+  EXPECT_EQ(runs_.record("args"), "compile\0out.typ\0--font-path\0my fonts\0"s);
+  EXPECT_EQ(testutil::permissionBits(runs_.work("out.typ")), 0600u);
+  EXPECT_EQ(runs_.record("stdin"), "");
 }
 
 TEST_F(ProgramTest, Outcomes) {
-  fs::create_directories(work_ + "/rel");
-  testutil::installFakeTypst(work_ + "/rel");
+  fs::create_directories(runs_.work("rel"));
+  testutil::installFakeTypst(runs_.work("rel"));
   struct Case {
     std::string mode;        // of the stand-in
     std::string searchPath;  // "BIN" for the stand-in's directory
@@ -95,10 +88,8 @@ TEST_F(ProgramTest, Outcomes) {
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
       {"closein", "BIN", 0, "Файл сохранен под именем out.pdf\n", ""},
-      {"", "", 1, "", "exec: \"typst\": executable file not found in %PATH%\n"},
-      {"", "rel:BIN", 1, "",
-       "exec: \"typst\": cannot run executable found relative to current "
-       "directory\n"},
+      {"", "", 1, "", kNotFound + "\n"s},
+      {"", "rel:BIN", 1, "", kRelative + "\n"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " on " + c.searchPath);
@@ -113,7 +104,38 @@ TEST_F(ProgramTest, Outcomes) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     std::error_code ignored;
-    fs::remove(work_ + "/out.pdf", ignored);
+    fs::remove(runs_.work("out.pdf"), ignored);
+  }
+}
+
+// A typesetter that reports success over something that is no PDF has
+// failed: the file stays for a look, writable, and nothing claims it saved.
+TEST_F(ProgramTest, WhatIsNoPdfIsNoSuccess) {
+  const std::string refused =
+      "typst завершился успешно, но файл out.pdf не похож на PDF; он "
+      "оставлен как есть\n";
+  const struct {
+    std::string data;
+    bool pdf;
+  } cases[] = {
+      {"garbage!", false},
+      {"%PDF-1.7\n", false},
+      {" %PDF-1.7\n%%EOF\n", false},
+      {"%PDF-1.7\n%%EOF\nx", false},
+      {"%PDF-1.7\n" + std::string(5000, 'x') + "%%EOF", true},
+      {"%PDF-1.7\n%%EOF \r\n\t\f", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.data.substr(0, 20)));
+    const testutil::ProcessResult result =
+        run({"-count", "3"}, bin_, "pdfdata=" + c.data);
+    EXPECT_EQ(result.exitStatus, c.pdf ? 0 : 1);
+    EXPECT_EQ(result.out, c.pdf ? "Файл сохранен под именем out.pdf\n" : "");
+    EXPECT_EQ(result.err, c.pdf ? "" : refused);
+    EXPECT_EQ(testutil::readFile(runs_.work("out.pdf")), c.data);
+    EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")),
+              c.pdf ? 0400u : 0600u);
+    testutil::removeFile(runs_.work("out.pdf"));
   }
 }
 

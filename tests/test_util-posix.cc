@@ -41,25 +41,6 @@ unsigned permissionBits(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-std::string findOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return "";
-  const std::string entries = path;
-  for (std::size_t start = 0; start <= entries.size();) {
-    std::size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    const std::string dir = entries.substr(start, end - start);
-    if (!dir.empty() &&
-        std::filesystem::exists(std::filesystem::path(dir) / program)) {
-      return (std::filesystem::path(dir) / program).string();
-    }
-    start = end + 1;
-  }
-  return "";
-}
-
-bool onPath(const std::string& program) { return !findOnPath(program).empty(); }
-
 std::optional<std::string> variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "src/platform/subprocess.h"
+
 namespace codebook::testutil {
 namespace {
 
@@ -107,6 +109,61 @@ ScopedCwd::ScopedCwd(const std::string& dir)
 ScopedCwd::~ScopedCwd() {
   std::error_code ignored;
   fs::current_path(pathOf(old_), ignored);
+}
+
+std::string findOnPath(const std::string& program) {
+  const Result<std::string> found = platform::findProgram(program);
+  return found ? *found : std::string();
+}
+
+bool onPath(const std::string& program) { return !findOnPath(program).empty(); }
+
+ProgramRuns::ProgramRuns() {
+  for (const char* dir : {"bin", "work", "rec"}) makeDir(tmp_ / dir);
+  installFakeTypst(tmp_ / "bin");
+}
+
+namespace {
+
+// dir itself for an empty name.
+std::string inside(const std::string& dir, std::string_view name) {
+  if (name.empty()) return dir;
+  return dir + static_cast<char>(fs::path::preferred_separator) +
+         std::string(name);
+}
+
+}  // namespace
+
+std::string ProgramRuns::bin(std::string_view name) const {
+  return inside(tmp_ / "bin", name);
+}
+std::string ProgramRuns::work(std::string_view name) const {
+  return inside(tmp_ / "work", name);
+}
+std::string ProgramRuns::rec(std::string_view name) const {
+  return inside(tmp_ / "rec", name);
+}
+
+ProcessResult ProgramRuns::run(const std::vector<std::string>& argv,
+                               const EnvChanges& env) const {
+  EnvChanges all = {{"PATH", bin("")},
+                    {"CODEBOOK_FAKE_RECORD", rec("")},
+                    {"CODEBOOK_FAKE_MODE", mode}};
+  all.insert(all.end(), env.begin(), env.end());
+  return runProcess(argv, work(""), all);
+}
+
+ProcessResult ProgramRuns::runProgram(std::vector<std::string> args,
+                                      const EnvChanges& env) const {
+  args.insert(args.begin(), codebookPath());
+  return run(args, env);
+}
+
+std::string ProgramRuns::record(std::string_view name) const {
+  return readFile(rec(name));
+}
+bool ProgramRuns::recorded(std::string_view name) const {
+  return exists(rec(name));
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)

@@ -89,11 +89,12 @@ inline constexpr char kNamedTemplate[] =
     "/* alphabet */\n"
     "#codes.join()\n";
 
-// Whether a program of that name is in a directory on PATH (POSIX), so that
-// tests needing the real typesetter or poppler can skip where they are absent.
-bool onPath(const std::string& program);
-// The full name of that program on PATH; empty when there is none (POSIX).
+// The full name of that program as the program itself finds the typesetter
+// along PATH (platform::findProgram); empty when it finds none.
 std::string findOnPath(const std::string& program);
+// Whether it finds one, so that tests needing the real typesetter or poppler
+// can skip where they are absent.
+bool onPath(const std::string& program);
 
 // A test that runs in a fresh scratch directory of its own.
 class InScratchDir : public testing::Test {
@@ -137,6 +138,54 @@ using EnvChanges =
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::string& cwd = ".",
                          const EnvChanges& env = {});
+
+// A scratch directory laid out for runs of the built program with the
+// stand-in typesetter (tests/fake_typst):
+//   bin/   the stand-in, under the name the program looks for; the search
+//          path of every run unless a run says otherwise
+//   work/  the working directory of every run
+//   rec/   what the stand-in records
+class ProgramRuns {
+ public:
+  ProgramRuns();
+
+  // name inside the scratch directory, bin/, work/ or rec/.
+  std::string operator/(std::string_view name) const { return tmp_ / name; }
+  std::string bin(std::string_view name) const;
+  std::string work(std::string_view name) const;
+  std::string rec(std::string_view name) const;
+
+  // The stand-in's mode (fake_typst.h) for the runs that follow.
+  std::string mode;
+
+  // Runs argv (a path first, e.g. codebookPath()) in work/ with bin/ as
+  // PATH and the stand-in's settings, then `env` on top.
+  ProcessResult run(const std::vector<std::string>& argv,
+                    const EnvChanges& env = {}) const;
+  // The same for the program with these arguments.
+  ProcessResult runProgram(std::vector<std::string> args,
+                           const EnvChanges& env = {}) const;
+
+  // A record of the stand-in, and whether it is there.
+  std::string record(std::string_view name) const;
+  bool recorded(std::string_view name) const;
+
+ private:
+  TempDir tmp_;
+};
+
+// Whether this build runs under AddressSanitizer, whose allocator reserves
+// far more address space than any limit a test sets, and replaces malloc.
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
 
 // A success, or a failure that shows the error's message.
 template <class T>

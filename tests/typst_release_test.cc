@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -72,18 +71,6 @@ std::string typstDir(const Release& r) {
   return (fs::path(CODEBOOK_SOURCE_DIR) / "tools" / "typst" / r.dir)
       .lexically_normal()
       .string();
-}
-
-// The program of that name in the first PATH directory holding it.
-std::string which(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path == nullptr ? "" : path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && fs::exists(fs::path(dir) / program)) {
-      return (fs::path(dir) / program).string();
-    }
-  }
-  return program;
 }
 
 struct Pdf {
@@ -167,8 +154,7 @@ class TypstRelease : public testing::TestWithParam<Case> {};
 
 TEST_P(TypstRelease, SameBookletOnEveryRelease) {
   for (const char* tool : {"pdftotext", "pdffonts", "node"}) {
-    // which() gives the bare name back when no PATH directory holds it.
-    if (which(tool) == tool) GTEST_SKIP() << tool << " is not on PATH";
+    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
   }
   for (const Release& r : kReleases) {
     ASSERT_TRUE(fs::exists(fs::path(typstDir(r)) / "node_modules"))

@@ -38,8 +38,8 @@ Result<std::string> InsertName(std::string_view doc, std::string_view names) {
     // The definitions replace the bytes after the marker and the reference
     // goes after the heading's "[": the two spans must not overlap.
     if (doc.size() - a < kNameDefinitionBytes) {
-      return Error{"не удалось найти 6 байт после '" +
-                   std::string(kNameMarker) + "'"};
+      return Error{"не удалось найти " + std::to_string(kNameDefinitionBytes) +
+                   " байт после '" + std::string(kNameMarker) + "'"};
     }
     if (r < a + kNameDefinitionBytes) {
       return Error{"'" + std::string(kNameMarker) + "' должен стоять перед '" +

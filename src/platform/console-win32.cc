@@ -17,12 +17,12 @@ namespace {
 // cannot hold every name; the wide command line can.
 std::vector<std::string> wideArguments() {
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  const win32::LocalPtr<wchar_t*> wide(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count));
   if (wide == nullptr) return {};
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) out.push_back(win32::narrow(wide[i]));
-  ::LocalFree(wide);
+  for (int i = 0; i < count; ++i) out.push_back(win32::narrow(wide.get()[i]));
   return out;
 }
 

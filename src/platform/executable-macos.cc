@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "src/platform/posix_calls.h"
+#include "src/platform/executable.h"
 
 namespace codebook::platform::posix {
 

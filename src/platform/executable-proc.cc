@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "src/platform/posix_calls.h"
+#include "src/platform/executable.h"
 #include "src/platform/system_error.h"
 
 namespace codebook::platform::posix {

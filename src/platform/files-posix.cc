@@ -9,6 +9,7 @@
 
 #include "src/platform/files-common.h"
 #include "src/platform/files.h"
+#include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
@@ -55,11 +56,9 @@ bool isSeparator(char c) { return c == '/'; }
 Result<bool> queryPath(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) return true;
-  // A file where a directory should be leaves nothing at the path either.
-  if (errno == ENOTDIR) return false;
-  const Error error = errorFromCode("lstat", path, errno);
-  if (error.kind == ErrorKind::kNotFound) return false;
-  return error;
+  const int err = errno;
+  if (meansNothingThere(err)) return false;
+  return errorFromCode("lstat", path, err);
 }
 
 namespace {
@@ -71,11 +70,24 @@ FileId idOf(const struct stat& st) {
 
 }  // namespace
 
+// Here rather than beside the lookup, so that one function tells what file
+// a path leads to.
+std::optional<FileId> system::runnableFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+    return std::nullopt;
+  }
+  return idOf(st);
+}
+
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
                               FileId* id) {
   UniqueFd file(openRetrying(
       path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!file.valid() && errno == EEXIST) return NewFile::Taken;
+  if (!file.valid() && errno == EEXIST) return NewFile::kTaken;
   if (!file.valid()) return errorFromCode("open", path, errno);
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
@@ -101,7 +113,7 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   // A failed close can be the first report of a failed write (NFS), so it
   // counts; it is not retried because the descriptor is gone either way.
   if (file.close() != 0) return errorFromCode("close", path, errno);
-  return NewFile::Created;
+  return NewFile::kCreated;
 }
 
 namespace {
@@ -136,23 +148,57 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
   ::unlink(path.c_str());
 }
 
-Result<ProtectResult> makeReadOnly(const std::string& path) {
+namespace {
+
+// Up to want bytes of the file from offset on: fewer only at its end.
+Result<std::string> readAt(int fd, const std::string& path, off_t offset,
+                           std::size_t want) {
+  std::string data(want, '\0');
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd, data.data() + got, want - got,
+                              offset + static_cast<off_t>(got));
+    if (n == 0) break;
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      return errorFromCode("read", path, errno);
+    }
+  }
+  data.resize(got);
+  return data;
+}
+
+}  // namespace
+
+Result<ProtectResult> makeReadOnly(const std::string& path,
+                                   ContentCheck check) {
   const UniqueFd file = openNoFollow(path);
   const int fd = file.get();
   if (!file.valid()) {
     const int err = errno;
-    if (err == ENOENT) return ProtectResult{FileState::Missing, std::nullopt};
+    if (err == ENOENT) return ProtectResult{FileState::kMissing, std::nullopt};
     // O_NOFOLLOW reports a link at the path as ELOOP.
-    if (err == ELOOP) return ProtectResult{FileState::NotRegular, std::nullopt};
+    if (err == ELOOP) {
+      return ProtectResult{FileState::kNotRegular, std::nullopt};
+    }
     return errorFromCode("open", path, err);
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) return errorFromCode("fstat", path, errno);
   if (!S_ISREG(st.st_mode)) {
-    return ProtectResult{FileState::NotRegular, std::nullopt};
+    return ProtectResult{FileState::kNotRegular, std::nullopt};
   }
-  if (st.st_size == 0) return ProtectResult{FileState::Empty, std::nullopt};
-  ProtectResult result{FileState::Protected, std::nullopt};
+  if (st.st_size == 0) return ProtectResult{FileState::kEmpty, std::nullopt};
+  const std::size_t ends =
+      static_cast<std::size_t>(std::min<off_t>(st.st_size, kCheckedEndBytes));
+  TRY_ASSIGN(start, readAt(fd, path, 0, ends));
+  TRY_ASSIGN(end,
+             readAt(fd, path, st.st_size - static_cast<off_t>(ends), ends));
+  if (!check(start, end)) {
+    return ProtectResult{FileState::kRefused, std::nullopt};
+  }
+  ProtectResult result{FileState::kProtected, std::nullopt};
   if (::fchmod(fd, 0400) != 0)
     result.chmodError = errorFromCode("chmod", path, errno);
   return result;

@@ -8,6 +8,7 @@
 
 #include "src/platform/files-common.h"
 #include "src/platform/files.h"
+#include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 
@@ -23,6 +24,23 @@ FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+// A file that exists and is no directory (Windows has no permission to run
+// to check; whether it starts shows later). Here rather than beside the
+// lookup, so that one function tells what file a path leads to.
+std::optional<FileId> system::runnableFile(const std::string& path) {
+  const Handle file(::CreateFileW(
+      win32::widen(path).c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return idOf(info);
+}
 
 Result<std::string> readFile(const std::string& path) {
   // Backup semantics let a directory open too, so that it is refused below
@@ -69,10 +87,9 @@ Result<bool> queryPath(const std::string& path) {
       INVALID_FILE_ATTRIBUTES) {
     return true;
   }
-  const Error error =
-      errorFromCode("GetFileAttributes", path, ::GetLastError());
-  if (error.kind == ErrorKind::kNotFound) return false;
-  return error;
+  const DWORD err = ::GetLastError();
+  if (meansNothingThere(err)) return false;
+  return errorFromCode("GetFileAttributes", path, err);
 }
 
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
@@ -81,8 +98,7 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   // (on a shared machine often every user); the file gets its own instead.
   Result<win32::SecurityDescriptor> ownerOnly = win32::currentUserOnly();
   if (!ownerOnly) {
-    return Error{"open " + path + ": " + ownerOnly.error().message,
-                 ownerOnly.error().kind};
+    return Error{"open " + path + ": " + ownerOnly.error().message};
   }
   SECURITY_ATTRIBUTES security{sizeof security, ownerOnly->get(), FALSE};
   // CREATE_NEW fails on anything at the path; with the reparse-point flag a
@@ -94,7 +110,7 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   if (!file.valid()) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
-      return NewFile::Taken;
+      return NewFile::kTaken;
     }
     return errorFromCode("open", path, err);
   }
@@ -112,7 +128,7 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   if (!::CloseHandle(file.release())) {
     return errorFromCode("close", path, ::GetLastError());
   }
-  return NewFile::Created;
+  return NewFile::kCreated;
 }
 
 namespace {
@@ -133,6 +149,30 @@ bool isPlainFile(const BY_HANDLE_FILE_INFORMATION& info) {
            FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// Up to want bytes of the file from offset on: fewer only at its end.
+Result<std::string> readAt(HANDLE file, const std::string& path,
+                           std::uint64_t offset, std::size_t want) {
+  std::string data(want, '\0');
+  std::size_t got = 0;
+  while (got < want) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(file, data.data() + got, static_cast<DWORD>(want - got), &n,
+                    &at)) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;
+      return errorFromCode("read", path, err);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  data.resize(got);
+  return data;
+}
+
 }  // namespace
 
 void removeIfEmpty(const std::string& path, const FileId& created) {
@@ -150,12 +190,14 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
                                sizeof dispose);
 }
 
-Result<ProtectResult> makeReadOnly(const std::string& path) {
-  Handle file(openEntry(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
+Result<ProtectResult> makeReadOnly(const std::string& path,
+                                   ContentCheck check) {
+  Handle file(openEntry(
+      path, FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
   if (!file.valid()) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
-      return ProtectResult{FileState::Missing, std::nullopt};
+      return ProtectResult{FileState::kMissing, std::nullopt};
     }
     return errorFromCode("open", path, err);
   }
@@ -164,17 +206,24 @@ Result<ProtectResult> makeReadOnly(const std::string& path) {
     return errorFromCode("open", path, ::GetLastError());
   }
   if (!isPlainFile(info)) {
-    return ProtectResult{FileState::NotRegular, std::nullopt};
+    return ProtectResult{FileState::kNotRegular, std::nullopt};
   }
-  if (info.nFileSizeHigh == 0 && info.nFileSizeLow == 0) {
-    return ProtectResult{FileState::Empty, std::nullopt};
+  const std::uint64_t size =
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size == 0) return ProtectResult{FileState::kEmpty, std::nullopt};
+  const std::size_t ends =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kCheckedEndBytes));
+  TRY_ASSIGN(start, readAt(file.get(), path, 0, ends));
+  TRY_ASSIGN(end, readAt(file.get(), path, size - ends, ends));
+  if (!check(start, end)) {
+    return ProtectResult{FileState::kRefused, std::nullopt};
   }
   // Files here carry only a read-only attribute: 0400 means setting it.
   // Zero times leave them as they are; normal is only valid alone.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_READONLY;
   basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_NORMAL};
-  ProtectResult result{FileState::Protected, std::nullopt};
+  ProtectResult result{FileState::kProtected, std::nullopt};
   if (!::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic,
                                     sizeof basic)) {
     result.chmodError = errorFromCode("chmod", path, ::GetLastError());

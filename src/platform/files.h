@@ -42,8 +42,8 @@ struct FileId {
 };
 
 enum class NewFile {
-  Created,
-  Taken,  // something was already at the path; nothing was written
+  kCreated,
+  kTaken,  // something was already at the path; nothing was written
 };
 
 // Creates a file that did not exist, readable and writable by its owner only
@@ -62,11 +62,19 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
 void removeIfEmpty(const std::string& path, const FileId& created);
 
 enum class FileState {
-  Protected,   // a regular file with content, now readable by its owner only
-  Empty,       // a regular file with nothing in it, left as it is
-  Missing,     // nothing at the path
-  NotRegular,  // a link, directory or device: left as it is
+  kProtected,   // a regular file with content, now readable by its owner only
+  kEmpty,       // a regular file with nothing in it, left as it is
+  kRefused,     // a regular file whose content the check refused: left as it is
+  kMissing,     // nothing at the path
+  kNotRegular,  // a link, directory or device: left as it is
 };
+
+// How many bytes of a file's start, and of its end, a content check sees
+// (the whole file when it is no longer).
+inline constexpr std::size_t kCheckedEndBytes = 1024;
+
+// Whether a file with this start and end may be made read-only.
+using ContentCheck = bool (*)(std::string_view start, std::string_view end);
 
 struct ProtectResult {
   FileState state;
@@ -76,10 +84,12 @@ struct ProtectResult {
 };
 
 // Opens the entry at path without following a link (or a reparse point) and,
-// when it is a regular file with content, leaves it readable by its owner
-// only through that same handle, so that a link swapped in meanwhile never
-// passes the change to its target. Errors read "open <path>: <message>".
-Result<ProtectResult> makeReadOnly(const std::string& path);
+// when it is a regular file with content that passes check, leaves it
+// readable by its owner only through that same handle, so that a link
+// swapped in meanwhile never passes the change to its target and the bytes
+// checked are the bytes protected. Errors read "open <path>: <message>" (or
+// "read").
+Result<ProtectResult> makeReadOnly(const std::string& path, ContentCheck check);
 
 }  // namespace codebook::platform
 

@@ -1,6 +1,8 @@
 // The calls every POSIX system has behind posix_calls.h: macOS, the BSDs,
 // and Linux when built to test them (CODEBOOK_PORTABLE_POSIX).
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 #if __has_include(<sys/random.h>)
 #include <sys/random.h>  // getentropy on macOS; elsewhere it is in unistd.h
@@ -9,6 +11,8 @@
 #include <cerrno>
 
 #include "src/platform/posix_calls.h"
+
+extern char** environ;
 
 namespace codebook::platform::posix {
 
@@ -34,6 +38,62 @@ int closeOnExecPipe(int fds[2]) {
     }
   }
   return 0;
+}
+
+namespace {
+
+// Owns the spawn settings so that every exit path releases them.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool haveActions = false;
+  bool haveAttr = false;
+  int failure = 0;  // the first failing call's error number
+
+  explicit SpawnSetup(int input) {
+    note(posix_spawn_file_actions_init(&actions));
+    haveActions = failure == 0;
+    if (haveActions) note(posix_spawnattr_init(&attr));
+    haveAttr = haveActions && failure == 0;
+    if (!haveAttr) return;
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGCHLD);
+    note(posix_spawnattr_setsigmask(&attr, &none));
+    note(posix_spawnattr_setsigdefault(&attr, &defaults));
+    note(posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    note(posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO));
+  }
+  ~SpawnSetup() {
+    if (haveAttr) posix_spawnattr_destroy(&attr);
+    if (haveActions) posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  void note(int rc) {
+    if (failure == 0) failure = rc;
+  }
+};
+
+}  // namespace
+
+// No parent-death signal here: FreeBSD's procctl and the like would need
+// code between fork and exec, as on Linux. The typesetter is stopped by the
+// termination signals the program forwards to it; after a SIGKILL of the
+// program, which nothing can catch, it runs to its end, and its PDF stays
+// the owner-only placeholder the program made.
+int spawnChild(const ChildStart& start, pid_t* pid) {
+  SpawnSetup setup(start.input);
+  if (setup.failure != 0) return setup.failure;
+  // Caught signals return to their defaults in the child by themselves.
+  return posix_spawn(pid, start.program, &setup.actions, &setup.attr,
+                     start.argv, environ);
 }
 
 UniqueFd childEndDescriptor(pid_t) { return UniqueFd(); }

@@ -1,18 +1,14 @@
 // The few things the POSIX half asks of the system where Linux has calls of
 // its own that POSIX lacks. posix_calls-linux.cc answers with those, and
-// posix_calls-portable.cc with calls every POSIX system has; where the
-// executable lies has one answer per system family (executable-*.cc). The
-// build picks one of each.
+// posix_calls-portable.cc with calls every POSIX system has; the build picks
+// one.
 #ifndef CODEBOOK_PLATFORM_POSIX_CALLS_H_
 #define CODEBOOK_PLATFORM_POSIX_CALLS_H_
 
 #include <sys/types.h>
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
-#include "base/result.h"
 #include "src/platform/unique_fd.h"
 
 namespace codebook::platform::posix {
@@ -27,17 +23,24 @@ ssize_t randomBytes(void* buffer, std::size_t size);
 // A pipe whose ends both close on exec: 0, or -1 with errno set.
 int closeOnExecPipe(int fds[2]);
 
+// What a child starts with besides this program's environment, working
+// directory and umask.
+struct ChildStart {
+  const char* program;
+  char* const* argv;  // argument zero first, ended by a null pointer
+  int input;          // becomes its standard input; above STDERR_FILENO
+};
+
+// Starts the child with no signal blocked, and with every signal this
+// program catches, and SIGPIPE, SIGXFSZ and SIGCHLD, at its default (others
+// it was left to ignore stay ignored, as its caller meant). On Linux the
+// child is also killed when the thread that started it ends, however it
+// ends. Returns 0 with *pid set, or an error number.
+int spawnChild(const ChildStart& start, pid_t* pid);
+
 // A descriptor that becomes readable when the child pid ends, or an invalid
 // one where the system has none; the caller then looks now and then.
 UniqueFd childEndDescriptor(pid_t pid);
-
-// The full path of the running executable, links resolved. argumentZero is
-// what the program was started with, for systems that cannot tell.
-Result<std::string> executablePath(std::string_view argumentZero);
-
-// path with every link and "." or ".." resolved (realpath), for the
-// executable-*.cc that learn a path which may go through links.
-Result<std::string> resolvedPath(const std::string& path);
 
 }  // namespace codebook::platform::posix
 

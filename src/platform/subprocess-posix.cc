@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,17 +19,29 @@
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
 
-extern char** environ;
-
 namespace codebook::platform {
 namespace {
 
 std::string systemMessage(int err) { return std::strerror(err); }
 
-// The signals that end a run from outside: a kill, Ctrl-C, a closed
-// terminal. While the typesetter runs they go on to it, so that it does not
-// outlive the program and write a PDF nobody protects.
-constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals sent to end a program, whose default action ends it: a kill,
+// Ctrl-C or Ctrl-Backslash, a closed terminal, a timer or CPU limit, a signal
+// of the user's own. While the typesetter runs they go on to it, so that it
+// does not outlive the program and write a PDF nobody protects or reports.
+// Not among them: SIGPIPE and SIGXFSZ, which this program ignores to see a
+// failed write as an error; the faults (SIGSEGV, SIGABRT, ...), which are
+// its own bugs and no request to end; SIGKILL and SIGSTOP, which cannot be
+// caught. On Linux the child's parent-death signal covers what is left.
+struct Forwarded {
+  int number;
+  const char* name;
+};
+constexpr Forwarded kForwarded[] = {
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},       {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+    {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
+    {SIGXCPU, "SIGXCPU"},
+};
 
 // The child being waited for (0 when none) and the last forwarded signal,
 // shared with the handler.
@@ -47,13 +58,8 @@ void forwardSignal(int sig) {
 }
 
 const char* signalName(int sig) {
-  switch (sig) {
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGINT:
-      return "SIGINT";
-    case SIGHUP:
-      return "SIGHUP";
+  for (const Forwarded& f : kForwarded) {
+    if (f.number == sig) return f.name;
   }
   return "?";
 }
@@ -66,17 +72,18 @@ class ForwardedSignals {
     struct sigaction forward {};
     forward.sa_handler = forwardSignal;
     sigemptyset(&forward.sa_mask);
-    for (const int sig : kForwarded) sigaddset(&forward.sa_mask, sig);
+    for (const Forwarded& f : kForwarded) sigaddset(&forward.sa_mask, f.number);
     for (std::size_t i = 0; i < std::size(kForwarded); ++i) {
-      installed_[i] = ::sigaction(kForwarded[i], nullptr, &old_[i]) == 0 &&
+      const int sig = kForwarded[i].number;
+      installed_[i] = ::sigaction(sig, nullptr, &old_[i]) == 0 &&
                       old_[i].sa_handler != SIG_IGN &&
-                      ::sigaction(kForwarded[i], &forward, nullptr) == 0;
+                      ::sigaction(sig, &forward, nullptr) == 0;
     }
   }
   ~ForwardedSignals() {
     childPid = 0;
     for (std::size_t i = 0; i < std::size(kForwarded); ++i) {
-      if (installed_[i]) ::sigaction(kForwarded[i], &old_[i], nullptr);
+      if (installed_[i]) ::sigaction(kForwarded[i].number, &old_[i], nullptr);
     }
   }
   ForwardedSignals(const ForwardedSignals&) = delete;
@@ -167,47 +174,6 @@ std::string signalDescription(int sig, bool coreDumped) {
   return out;
 }
 
-// Owns the spawn settings so that every exit path releases them.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  bool haveActions = false;
-  bool haveAttr = false;
-  int failure = 0;  // the first failing call's error number
-
-  SpawnSetup() {
-    note(posix_spawn_file_actions_init(&actions));
-    haveActions = failure == 0;
-    if (haveActions) note(posix_spawnattr_init(&attr));
-    haveAttr = haveActions && failure == 0;
-    if (!haveAttr) return;
-    // The child starts with no signal blocked, and with SIGPIPE, SIGXFSZ and
-    // SIGCHLD at their defaults even if this program or its caller chose to
-    // ignore them.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
-    sigaddset(&defaults, SIGCHLD);
-    note(posix_spawnattr_setsigmask(&attr, &none));
-    note(posix_spawnattr_setsigdefault(&attr, &defaults));
-    note(posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-  }
-  ~SpawnSetup() {
-    if (haveAttr) posix_spawnattr_destroy(&attr);
-    if (haveActions) posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  void note(int rc) {
-    if (failure == 0) failure = rc;
-  }
-};
-
 // A started child: its process id, the signals forwarded to it and the
 // pipe to its standard input.
 class PosixChild : public system::Child {
@@ -251,7 +217,7 @@ class PosixChild : public system::Child {
       if (errno != EINTR) waitError = errno;
     }
     if (waitError != 0) {
-      return Error{systemMessage(waitError), kindOfCode(waitError)};
+      return Error{systemMessage(waitError)};
     }
 
     system::Exit exit;
@@ -283,31 +249,14 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-std::optional<FileId> runnableFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return std::nullopt;
-  }
-  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
-    return std::nullopt;
-  }
-  return FileId{static_cast<std::uint64_t>(st.st_dev),
-                static_cast<std::uint64_t>(st.st_ino)};
-}
-
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
-  const auto failure = [](int err) {
-    return Error{systemMessage(err), kindOfCode(err)};
-  };
+  const auto failure = [](int err) { return Error{systemMessage(err)}; };
 
   std::vector<char*> argv;
   for (const std::string& arg : run.args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
-
-  SpawnSetup setup;
-  if (setup.failure != 0) return failure(setup.failure);
 
   // Both ends close on exec, so the child holds only the copy on its
   // standard input and sees the end of input once the writer closes.
@@ -321,33 +270,28 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
     // Only this end waits on nothing; the child reads as usual.
     ::fcntl(writeEnd.get(), F_SETFL,
             ::fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
-    // Duplicating a descriptor onto itself would keep its close-on-exec
-    // flag, so keep the read end clear of the standard descriptors.
-    if (readEnd.get() <= STDERR_FILENO) {
-      readEnd.reset(::fcntl(readEnd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-      if (!readEnd.valid()) return failure(errno);
-    }
-    setup.note(posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(),
-                                                STDIN_FILENO));
   } else {
-    setup.note(posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO,
-                                                "/dev/null", O_RDONLY, 0));
+    readEnd.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!readEnd.valid()) return failure(errno);
+  }
+  // Duplicating a descriptor onto itself would keep its close-on-exec flag,
+  // so keep the child's input clear of the standard descriptors.
+  if (readEnd.get() <= STDERR_FILENO) {
+    readEnd.reset(::fcntl(readEnd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!readEnd.valid()) return failure(errno);
   }
 
   // Installed before the start, so that a signal meanwhile is kept for the
   // child rather than ending this program.
   auto forwarded = std::make_unique<ForwardedSignals>();
+  // The typesetter creates the PDF's pages and any file of its own readable
+  // by its owner only: they hold the codes. The umask is the only way to say
+  // so, and no other thread of this program creates files meanwhile.
+  const mode_t oldMask = ::umask(077);
   pid_t pid = -1;
-  int rc = setup.failure;
-  if (rc == 0) {
-    // The typesetter creates the PDF's pages and any file of its own readable
-    // by its owner only: they hold the codes. The umask is the only way to
-    // say so, and no other thread of this program creates files meanwhile.
-    const mode_t oldMask = ::umask(077);
-    rc = posix_spawn(&pid, run.program.c_str(), &setup.actions, &setup.attr,
-                     argv.data(), environ);
-    ::umask(oldMask);
-  }
+  const int rc = posix::spawnChild(
+      posix::ChildStart{run.program.c_str(), argv.data(), readEnd.get()}, &pid);
+  ::umask(oldMask);
   if (rc != 0) return failure(rc);
   return std::unique_ptr<Child>(std::make_unique<PosixChild>(
       pid, std::move(writeEnd), std::move(forwarded)));

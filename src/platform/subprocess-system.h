@@ -25,7 +25,8 @@ std::vector<std::string> splitAt(std::string_view text, char separator);
 bool isAbsolute(const std::string& dir);
 // dir and name joined with the system's separator.
 std::string joinPath(const std::string& dir, const std::string& name);
-// The identity of the file at path when it is one the user may run.
+// The identity of the file at path when it is one the user may run
+// (files-*.cc, beside the other file identities).
 std::optional<FileId> runnableFile(const std::string& path);
 
 // Looks name up in dirs in order, trying each suffix (".exe"…, or just "")

@@ -85,11 +85,31 @@ std::string systemDirectory() {
   return narrow(std::wstring_view(dir, n));
 }
 
-// A started child: its process and the pipe to its standard input.
+// A job that ends every process in it when its last handle closes. This
+// program holds the only one, so the typesetter, and whatever it started,
+// ends with the program however the program ends (Windows has no signals to
+// forward; Ctrl-C reaches every process of the console anyway). Invalid
+// when the system refuses one.
+Handle killOnCloseJob() {
+  Handle job(::CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job.valid() &&
+      !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                 &limits, sizeof limits)) {
+    job.reset();
+  }
+  return job;
+}
+
+// A started child: its process, the job that ties it to this program, and
+// the pipe to its standard input.
 class Win32Child : public system::Child {
  public:
-  Win32Child(Handle process, Handle input)
-      : process_(std::move(process)), input_(std::move(input)) {}
+  Win32Child(Handle process, Handle job, Handle input)
+      : process_(std::move(process)),
+        job_(std::move(job)),
+        input_(std::move(input)) {}
 
   Result<system::Exit> finish(std::string_view data) override {
     system::Exit exit;
@@ -112,12 +132,12 @@ class Win32Child : public system::Child {
     }
     if (writer.joinable()) writer.join();
     if (waitError != 0) {
-      return Error{win32::systemMessage(waitError), kindOfCode(waitError)};
+      return Error{win32::systemMessage(waitError)};
     }
     DWORD code = 0;
     if (!::GetExitCodeProcess(process_.get(), &code)) {
       const DWORD err = ::GetLastError();
-      return Error{win32::systemMessage(err), kindOfCode(err)};
+      return Error{win32::systemMessage(err)};
     }
     exit.status = code;
     return exit;
@@ -125,6 +145,7 @@ class Win32Child : public system::Child {
 
  private:
   Handle process_;
+  Handle job_;
   Handle input_;
 };
 
@@ -148,27 +169,9 @@ std::string joinPath(const std::string& dir, const std::string& name) {
                                                       : dir + "\\" + name;
 }
 
-// A file that exists and is no directory (Windows has no permission to run
-// to check; whether it starts shows later).
-std::optional<FileId> runnableFile(const std::string& path) {
-  const Handle file(::CreateFileW(
-      widen(path).c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
-  return FileId{
-      info.dwVolumeSerialNumber,
-      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
 Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   const auto systemFailure = [](DWORD err) {
-    return Error{win32::systemMessage(err), kindOfCode(err)};
+    return Error{win32::systemMessage(err)};
   };
 
   std::vector<std::wstring> args;
@@ -224,14 +227,29 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   PROCESS_INFORMATION process{};
   // CreateProcessW may write into the command line.
   line.push_back(L'\0');
-  const BOOL started = ::CreateProcessW(
-      application.c_str(), line.data(), nullptr, nullptr, TRUE,
-      CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &process);
+  // Suspended until it is in the job, so that nothing it starts escapes.
+  const BOOL started =
+      ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, nullptr,
+                       nullptr, &startup, &process);
   const DWORD startError = ::GetLastError();
   if (!started) return systemFailure(startError);
+  Handle child(process.hProcess);
   const Handle thread(process.hThread);
+  // Without a job (a system that refuses one, or one that allows no job
+  // inside the job this program runs in) the child runs as before: the
+  // console's Ctrl-C still reaches it.
+  Handle job = killOnCloseJob();
+  if (job.valid() && !::AssignProcessToJobObject(job.get(), child.get())) {
+    job.reset();
+  }
+  if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD err = ::GetLastError();
+    ::TerminateProcess(child.get(), 1);
+    return systemFailure(err);
+  }
   return std::unique_ptr<Child>(std::make_unique<Win32Child>(
-      Handle(process.hProcess), std::move(writeEnd)));
+      std::move(child), std::move(job), std::move(writeEnd)));
 }
 
 }  // namespace system

@@ -65,12 +65,11 @@ Result<std::string> findAlong(const std::string& name,
 Result<ChildEnd> runChild(const ChildRun& run) {
   Result<std::unique_ptr<system::Child>> child = system::startChild(run);
   if (!child) {
-    return Error{"fork/exec " + run.program + ": " + child.error().message,
-                 child.error().kind};
+    return Error{"fork/exec " + run.program + ": " + child.error().message};
   }
   const Result<system::Exit> exit =
       (*child)->finish(run.input.value_or(std::string_view()));
-  if (!exit) return Error{"wait: " + exit.error().message, exit.error().kind};
+  if (!exit) return Error{"wait: " + exit.error().message};
 
   ChildEnd end{exit->status, exit->signal, exit->interruptedBy};
   // Input the child did not take matters only when it reports success.

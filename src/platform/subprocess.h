@@ -42,16 +42,18 @@ struct ChildEnd {
   std::optional<std::uint32_t> exitStatus;
   // How a signal stopped it, e.g. "killed" or "segmentation fault".
   std::string signal;
-  // Set when a termination signal ("SIGTERM", "SIGINT", "SIGHUP") reached
-  // this program while the child ran; it went on to the child.
+  // Set when a signal sent to end the program ("SIGTERM", "SIGINT",
+  // "SIGUSR1", ...) reached it while the child ran; it went on to the child.
   std::optional<std::string> interruptedBy;
 };
 
 // Starts the child with the program's environment and working directory,
-// owner-only file creation and default signal handling, and waits for it to
-// end, feeding its input meanwhile. Input the child has not taken when it
-// ends is dropped. Fails when it cannot start ("fork/exec <program>: <system
-// message>"), when the wait fails ("wait: <system message>"), or when a
+// owner-only file creation and default signal handling, tied to this
+// program so that it never outlives it (on Linux a parent-death signal, on
+// Windows a job object; elsewhere the forwarded signals alone), and waits
+// for it to end, feeding its input meanwhile. Input the child has not taken
+// when it ends is dropped. Fails when it cannot start ("fork/exec <program>:
+// <system message>"), when the wait fails ("wait: <system message>"), or when a
 // child that ended with status 0 and no interruption was not fed all its
 // input for another reason than closing it ("write |<argument zero>:
 // <system message>", or "... poll: <system message>" when waiting to write

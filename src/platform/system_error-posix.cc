@@ -5,14 +5,13 @@
 
 namespace codebook::platform {
 
-ErrorKind kindOfCode(unsigned long code) {
-  return code == ENOENT ? ErrorKind::kNotFound : ErrorKind::kOther;
+bool meansNothingThere(unsigned long code) {
+  return code == ENOENT || code == ENOTDIR;
 }
 
 Error errorFromCode(std::string_view op, std::string_view subject,
                     unsigned long code) {
-  return formatSystemError(op, subject, std::strerror(static_cast<int>(code)),
-                           kindOfCode(code));
+  return formatSystemError(op, subject, std::strerror(static_cast<int>(code)));
 }
 
 }  // namespace codebook::platform

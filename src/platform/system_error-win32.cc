@@ -5,21 +5,20 @@
 
 namespace codebook::platform {
 
-ErrorKind kindOfCode(unsigned long code) {
+bool meansNothingThere(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-      return ErrorKind::kNotFound;
+      return true;
   }
-  return ErrorKind::kOther;
+  return false;
 }
 
 Error errorFromCode(std::string_view op, std::string_view subject,
                     unsigned long code) {
-  return formatSystemError(op, subject, win32::systemMessage(code),
-                           kindOfCode(code));
+  return formatSystemError(op, subject, win32::systemMessage(code));
 }
 
 }  // namespace codebook::platform

@@ -35,9 +35,8 @@ Result<std::wstring> currentUserSid() {
   if (!::ConvertSidToStringSidW(user->User.Sid, &text)) {
     return errorFromCode("ConvertSidToStringSid", "", ::GetLastError());
   }
-  std::wstring sid(text);
-  ::LocalFree(text);
-  return sid;
+  const LocalPtr<wchar_t> owned(text);
+  return std::wstring(owned.get());
 }
 
 Result<SecurityDescriptor> currentUserOnly() {
@@ -115,15 +114,14 @@ std::optional<std::string> moduleMessage(unsigned long code, HMODULE module) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
           (module ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM),
       module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const LocalPtr<wchar_t> owned(buffer);
   if (n == 0 || buffer == nullptr) return std::nullopt;
   std::wstring_view text(buffer, n);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
                            text.back() == L' ')) {
     text.remove_suffix(1);
   }
-  std::string out = narrow(text);
-  ::LocalFree(buffer);
-  return out;
+  return narrow(text);
 }
 
 std::string systemMessage(unsigned long code) {

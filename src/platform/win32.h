@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,24 +46,17 @@ class Handle {
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
-// Owns a security descriptor the system allocated, and frees it.
-class SecurityDescriptor {
- public:
-  explicit SecurityDescriptor(PSECURITY_DESCRIPTOR sd) : sd_(sd) {}
-  ~SecurityDescriptor() {
-    if (sd_ != nullptr) ::LocalFree(sd_);
-  }
-  SecurityDescriptor(SecurityDescriptor&& other) noexcept
-      : sd_(std::exchange(other.sd_, nullptr)) {}
-  SecurityDescriptor& operator=(SecurityDescriptor&&) = delete;
-  SecurityDescriptor(const SecurityDescriptor&) = delete;
-  SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
-
-  PSECURITY_DESCRIPTOR get() const { return sd_; }
-
- private:
-  PSECURITY_DESCRIPTOR sd_;
+// Owns memory the system allocated for the caller with LocalAlloc (a
+// message, a security identifier's text, a split command line, a security
+// descriptor) and frees it on every way out.
+struct LocalFreeDeleter {
+  void operator()(void* memory) const { ::LocalFree(memory); }
 };
+template <class T>
+using LocalPtr = std::unique_ptr<T, LocalFreeDeleter>;
+
+// A security descriptor the system allocated.
+using SecurityDescriptor = LocalPtr<void>;
 
 // The security identifier of the user this process runs as, in its string
 // form ("S-1-5-21-...").

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "src/platform/win32.h"
 #include "tests/fake_typst/fake_typst.h"
@@ -57,7 +59,26 @@ std::string commandLine() { return narrow(GetCommandLineW()); }
 
 std::string ignoredSignals() { return {}; }
 
-std::string processIds() { return {}; }
+// The parent's id from a snapshot of the processes: Windows keeps no other
+// record of it.
+std::string processIds() {
+  const DWORD self = GetCurrentProcessId();
+  DWORD parent = 0;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) {
+      parent = entry.th32ParentProcessID;
+      break;
+    }
+  }
+  CloseHandle(snapshot);
+  if (parent == 0) return {};
+  return std::to_string(self) + "\n" + std::to_string(parent) + "\n";
+}
 
 }  // namespace codebook::fake_typst
 

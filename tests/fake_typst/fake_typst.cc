@@ -161,9 +161,9 @@ int run(const std::vector<std::string>& argv) {
   } else if (mode.removePdf) {
     fs::remove(pdf, ignored);
   } else {
-    writeFile(pdf, mode.echo      ? document
-                   : mode.pdfData ? *mode.pdfData
-                                  : "%PDF-1.7\n");
+    writeFile(pdf, mode.pdfData ? *mode.pdfData
+                   : mode.echo  ? std::string(kPdfStart) + document + kPdfEnd
+                                : std::string(kPdfStart) + kPdfEnd);
   }
   return static_cast<int>(mode.failStatus.value_or(0));
 }

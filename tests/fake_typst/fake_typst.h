@@ -7,8 +7,8 @@
 //       argument zero, each ended by a NUL byte), `argv0`, `stdin` (what it
 //       read), `cmdline` (the raw command line, where the system has one),
 //       `ignored` (the line of ignored signals, where the system has them)
-//       and `ids` (its own process id and its parent's, one a line, where
-//       the system has them; it appears whole).
+//       and `ids` (its own process id and its parent's, one a line; it
+//       appears whole).
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
 //       hold=S       leaves a background child holding standard input open
@@ -22,10 +22,12 @@
 //                    missing file;
 //       rmpdf        removes what is at the PDF's path instead;
 //       pdfdata=T    writes T as the PDF, not a stub;
-//       echo         writes the document it got as the PDF, not a stub;
+//       echo         writes the document it got between the stub's first
+//                    and last line;
 //       fail=N       ends with status N once the PDF is written.
 //
-// Without a mode it reads its input whole and writes a small PDF stub.
+// Without a mode it reads its input whole and writes a small PDF stub: the
+// header line and the end-of-file line of a PDF.
 #ifndef CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
 #define CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
 
@@ -34,6 +36,9 @@
 #include <vector>
 
 namespace codebook::fake_typst {
+
+inline constexpr char kPdfStart[] = "%PDF-1.7\n";
+inline constexpr char kPdfEnd[] = "%%EOF\n";
 
 // Acts on the whole argument list (argument zero included, UTF-8) and
 // returns the exit status.
@@ -48,7 +53,7 @@ void closeInput();
 std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
-std::string processIds();      // "pid\nparent\n"; empty where not known
+std::string processIds();      // "pid\nparent\n"; empty when not known
 
 }  // namespace codebook::fake_typst
 

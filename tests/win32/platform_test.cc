@@ -10,12 +10,14 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/platform/console.h"
 #include "src/platform/files.h"
 #include "src/platform/random.h"
 #include "src/platform/subprocess.h"
+#include "src/platform/system_error.h"
 #include "src/platform/win32.h"
 #include "tests/golden.h"
 #include "tests/test_util.h"
@@ -24,7 +26,7 @@ namespace codebook {
 namespace {
 
 // What queryPath says about a path.
-enum class PathState { Missing, Exists, QueryFailed };
+enum class PathState { kMissing, kExists, kQueryFailed };
 using platform::win32::narrow;
 using platform::win32::widen;
 
@@ -105,6 +107,11 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
 
 using Win32FilesTest = testutil::InScratchDir;
 
+// Whether a file's ends hold "%PDF" and "F": the read-only step's check.
+bool pdfEnds(std::string_view start, std::string_view end) {
+  return start.starts_with("%PDF") && end.ends_with("F");
+}
+
 TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
   testutil::writeFile("file", "x");
   testutil::makeDir("dir");
@@ -113,21 +120,27 @@ TEST_F(Win32FilesTest, QueryTellsMissingFromTaken) {
     std::string path;
     PathState state;
   } cases[] = {
-      {"missing", PathState::Missing},
-      {"nodir\\missing", PathState::Missing},
-      {"file", PathState::Exists},
-      {"dir", PathState::Exists},
-      {"файл.pdf", PathState::Exists},
-      {"файл.typ", PathState::Missing},
-      {tmp_ / "file", PathState::Exists},
-      {tmp_ / "nodir\\missing", PathState::Missing},
+      {"missing", PathState::kMissing},
+      {"nodir\\missing", PathState::kMissing},
+      {"file", PathState::kExists},
+      {"dir", PathState::kExists},
+      {"файл.pdf", PathState::kExists},
+      {"файл.typ", PathState::kMissing},
+      {tmp_ / "file", PathState::kExists},
+      {tmp_ / "nodir\\missing", PathState::kMissing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Result<bool> taken = platform::queryPath(c.path);
     ASSERT_OK(taken);
-    EXPECT_EQ(*taken ? PathState::Exists : PathState::Missing, c.state);
+    EXPECT_EQ(*taken ? PathState::kExists : PathState::kMissing, c.state);
   }
+  for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                           ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME}) {
+    EXPECT_TRUE(platform::meansNothingThere(code)) << code;
+  }
+  EXPECT_FALSE(platform::meansNothingThere(DWORD{ERROR_INVALID_NAME}));
+  EXPECT_FALSE(platform::meansNothingThere(DWORD{ERROR_ACCESS_DENIED}));
   const Result<bool> bad = platform::queryPath("a\"b.pdf");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message.rfind("GetFileAttributes a\"b.pdf: ", 0), 0u)
@@ -138,13 +151,13 @@ TEST_F(Win32FilesTest, SourceIsCreatedNewAndWritable) {
   const Result<platform::NewFile> created =
       platform::createNewFile("новый.typ", "doc");
   ASSERT_OK(created);
-  EXPECT_EQ(*created, platform::NewFile::Created);
+  EXPECT_EQ(*created, platform::NewFile::kCreated);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(testutil::isReadOnly("новый.typ"));
   const Result<platform::NewFile> again =
       platform::createNewFile("новый.typ", "other");
   ASSERT_TRUE(again.ok()) << again.error().message;
-  EXPECT_EQ(*again, platform::NewFile::Taken);
+  EXPECT_EQ(*again, platform::NewFile::kTaken);
   EXPECT_EQ(testutil::readFile("новый.typ"), "doc");
   EXPECT_FALSE(platform::createNewFile("nodir\\x.typ", "doc").ok());
 }
@@ -236,7 +249,7 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
   for (const char* path : {"shared\\out.typ", "shared\\out.pdf"}) {
     SCOPED_TRACE(path);
     ASSERT_EQ(*platform::createNewFile(path, "doc"),
-              platform::NewFile::Created);
+              platform::NewFile::kCreated);
     const ReadBack file = readSecurity(widen(path));
     ASSERT_TRUE(file.found);
     EXPECT_TRUE(file.isProtected || underWine());
@@ -244,7 +257,9 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
     EXPECT_EQ(testutil::readFile(path), "doc");
   }
   // The read-only step keeps the list and adds the attribute.
-  ASSERT_OK(platform::makeReadOnly("shared\\out.pdf"));
+  ASSERT_OK(platform::makeReadOnly(
+      "shared\\out.pdf",
+      [](std::string_view, std::string_view) { return true; }));
   EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
   EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries, expectedReadOnly);
 }
@@ -254,28 +269,44 @@ TEST_F(Win32FilesTest, ReadOnlyAttribute) {
   testutil::writeFile("empty.pdf", "");
   EXPECT_FALSE(testutil::isReadOnly("out.pdf"));
   const Result<platform::ProtectResult> made =
-      platform::makeReadOnly("out.pdf");
+      platform::makeReadOnly("out.pdf", pdfEnds);
   ASSERT_OK(made);
-  EXPECT_EQ(made->state, platform::FileState::Protected);
+  EXPECT_EQ(made->state, platform::FileState::kProtected);
   EXPECT_FALSE(made->chmodError);
   EXPECT_TRUE(testutil::isReadOnly("out.pdf"));
   EXPECT_EQ(testutil::readFile("out.pdf"), "%PDF");
 
+  // What fails the check stays writable; the check sees both ends of a
+  // file larger than it reads.
+  testutil::writeFile("lie.pdf", "%PDF" + std::string(5000, 'x'));
+  testutil::writeFile("long.pdf", "%PDF" + std::string(5000, 'x') + "F");
+  const Result<platform::ProtectResult> lie =
+      platform::makeReadOnly("lie.pdf", pdfEnds);
+  ASSERT_OK(lie);
+  EXPECT_EQ(lie->state, platform::FileState::kRefused);
+  EXPECT_FALSE(testutil::isReadOnly("lie.pdf"));
+  const Result<platform::ProtectResult> longer =
+      platform::makeReadOnly("long.pdf", pdfEnds);
+  ASSERT_OK(longer);
+  EXPECT_EQ(longer->state, platform::FileState::kProtected);
+  EXPECT_TRUE(testutil::isReadOnly("long.pdf"));
+
   const Result<platform::ProtectResult> empty =
-      platform::makeReadOnly("empty.pdf");
+      platform::makeReadOnly("empty.pdf", pdfEnds);
   ASSERT_TRUE(empty.ok()) << empty.error().message;
-  EXPECT_EQ(empty->state, platform::FileState::Empty);
+  EXPECT_EQ(empty->state, platform::FileState::kEmpty);
   EXPECT_FALSE(testutil::isReadOnly("empty.pdf"));
   const Result<platform::ProtectResult> missing =
-      platform::makeReadOnly("gone.pdf");
+      platform::makeReadOnly("gone.pdf", pdfEnds);
   ASSERT_TRUE(missing.ok()) << missing.error().message;
-  EXPECT_EQ(missing->state, platform::FileState::Missing);
+  EXPECT_EQ(missing->state, platform::FileState::kMissing);
 
   // A directory (a reparse point is refused the same way) is no PDF.
   ASSERT_TRUE(::CreateDirectoryW(L"dir.pdf", nullptr));
-  const Result<platform::ProtectResult> dir = platform::makeReadOnly("dir.pdf");
+  const Result<platform::ProtectResult> dir =
+      platform::makeReadOnly("dir.pdf", pdfEnds);
   ASSERT_TRUE(dir.ok()) << dir.error().message;
-  EXPECT_EQ(dir->state, platform::FileState::NotRegular);
+  EXPECT_EQ(dir->state, platform::FileState::kNotRegular);
 }
 
 // The read-only step opens a link as itself: its target keeps its
@@ -286,13 +317,13 @@ TEST_F(Win32FilesTest, ReadOnlyStepDoesNotFollowALink) {
     GTEST_SKIP() << "no symbolic links here: " << ::GetLastError();
   }
   const Result<platform::ProtectResult> made =
-      platform::makeReadOnly("link.pdf");
+      platform::makeReadOnly("link.pdf", pdfEnds);
   ASSERT_TRUE(made.ok()) << made.error().message;
   // Windows reports the link as what it is; Wine cannot open a link as
   // itself and reports nothing there. Both end the run, neither protects
   // the target.
-  EXPECT_TRUE(made->state == platform::FileState::NotRegular ||
-              made->state == platform::FileState::Missing);
+  EXPECT_TRUE(made->state == platform::FileState::kNotRegular ||
+              made->state == platform::FileState::kMissing);
   EXPECT_FALSE(testutil::isReadOnly("target.pdf"));
 }
 

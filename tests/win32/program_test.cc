@@ -2,10 +2,13 @@
 // typesetter of tests/fake_typst: argument lists, standard input, free output
 // names, the read-only attribute, failures and their texts, a .cmd typesetter.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -54,6 +57,36 @@ class Win32ProgramTest : public testing::Test {
   const std::string work_ = tmp_ / "работа";
   const std::string doc_ = tmp_ / "шаблон.typ";
 };
+
+// The typesetter ends with the program, however the program ends: here by
+// TerminateProcess, which nothing can catch. The stand-in would sleep for
+// two minutes and then read its input; the bounds below only end a test
+// that fails.
+TEST_F(Win32ProgramTest, TypesetterEndsWithTheProgram) {
+  testutil::ProcessResult result;
+  std::thread t([&] { result = run({"-count", "3"}, "BIN", "sleep=120000"); });
+  std::string ids;
+  for (int i = 0; i < 6000 && ids.empty(); ++i) {
+    if (testutil::exists(tmp_ / "ids")) ids = testutil::readFile(tmp_ / "ids");
+    ::Sleep(10);
+  }
+  ASSERT_FALSE(ids.empty());
+  const auto id = [&](std::size_t at) {
+    return static_cast<DWORD>(std::stoul(ids.substr(at)));
+  };
+  const HANDLE child = ::OpenProcess(SYNCHRONIZE, FALSE, id(0));
+  const HANDLE parent =
+      ::OpenProcess(PROCESS_TERMINATE, FALSE, id(ids.find('\n') + 1));
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ::TerminateProcess(parent, 9);
+  ::CloseHandle(parent);
+  t.join();
+  EXPECT_EQ(result.exitStatus, 9);
+  EXPECT_EQ(::WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+  ::CloseHandle(child);
+  EXPECT_FALSE(testutil::exists(tmp_ / "stdin"));
+}
 
 TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
   for (const std::string pdf : {"out.pdf", "out_1.pdf"}) {
@@ -178,9 +211,11 @@ TEST_F(Win32ProgramTest, Outcomes) {
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
       {"closein", "BIN", 0, kSaved + "out.pdf\n"s, ""},
-      {"", "", 1, "", "exec: \"typst\": executable file not found in %PATH%\n"},
-      {"", tmp_ / "dironly", 1, "",
-       "exec: \"typst\": executable file not found in %PATH%\n"},
+      {"pdfdata=garbage", "BIN", 1, "",
+       "typst завершился успешно, но файл out.pdf не похож на PDF; он "
+       "оставлен как есть\n"},
+      {"", "", 1, "", kNotFound + "\n"s},
+      {"", tmp_ / "dironly", 1, "", kNotFound + "\n"s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " on " + c.searchPath);
@@ -197,9 +232,7 @@ TEST_F(Win32ProgramTest, TypesetterInTheWorkingFolderIsRefused) {
   testutil::copyFile(bin_ + "\\typst.exe", work("typst.exe"));
   const testutil::ProcessResult result = run({});
   EXPECT_EQ(result.exitStatus, 1u);
-  EXPECT_EQ(result.err,
-            "exec: \"typst\": cannot run executable found relative to current "
-            "directory\n");
+  EXPECT_EQ(result.err, kRelative + "\n"s);
   EXPECT_FALSE(testutil::exists(tmp_ / "args"));
 }
 
