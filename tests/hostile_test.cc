@@ -267,8 +267,10 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
       {SIGPROF, "SIGPROF", false},
   };
   std::string names;
-  for (const auto& c : cases)
-    names += (names.empty() ? "" : ",") + c.name.substr(3);
+  for (const auto& c : cases) {
+    if (!names.empty()) names += ',';
+    names += c.name.substr(3);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (c.source ? " -source" : ""));
     fs::remove(runs_.rec("ids"));
