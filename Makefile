@@ -40,10 +40,15 @@ program: configure
 run: program
 	@$(WITH_TYPST) && $(BUILD)/codebook $(ARGS)
 
-# The older Typst releases the shipped templates are also tested on.
+# The older Typst releases the shipped templates are also tested on. Setup
+# has installed the typesetter, poppler and Unicode's data, so a test that
+# finds one missing fails instead of skipping (tests/test_util.h, missing);
+# `make test REQUIRE_TOOLS=` lets them skip. ctest run by hand skips.
+REQUIRE_TOOLS ?= 1
 test: build
 	@tools/ensure-typst --releases
-	@$(WITH_TYPST) && cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@$(WITH_TYPST) && cd $(BUILD) && \
+	  CODEBOOK_REQUIRE_TOOLS=$(REQUIRE_TOOLS) ctest --output-on-failure -j$(JOBS)
 
 # The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -318,9 +318,8 @@ Shape mean(const std::vector<Shape>& copies) {
 class Booklet : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
+    if (auto why = testutil::missing({"typst", "pdftotext", "pdftoppm"}))
+      GTEST_SKIP() << *why;
   }
 
   // Runs the program from a directory of its own with the shipped template

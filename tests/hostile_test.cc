@@ -515,9 +515,8 @@ TEST_F(HostileTest, NameBytesThatAreNoUtf8) {
 // With the real typesetter, when there is one: the booklet is made and its
 // heading shows a replacement character for each broken byte.
 TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
-  for (const char* tool : {"typst", "pdftotext"}) {
-    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-  }
+  if (auto why = testutil::missing({"typst", "pdftotext"}))
+    GTEST_SKIP() << *why;
   testutil::TempDir dir;
   fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
                 dir / "dravelinA7.typ");

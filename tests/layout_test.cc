@@ -24,9 +24,8 @@ using pdf::Word;
 class Layout : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
+    if (auto why = testutil::missing({"typst", "pdftotext", "pdftoppm"}))
+      GTEST_SKIP() << *why;
   }
 
   // Runs the program with a shipped template, writing out.pdf.
@@ -193,7 +192,7 @@ TEST_F(Layout, LargePrintTickBoxes) {
 TEST_F(Layout, CjkAlphabetWithFontPath) {
   const std::string fonts = "/usr/share/fonts/opentype/noto";
   if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
-  if (!testutil::onPath("pdffonts")) GTEST_SKIP() << "no pdffonts";
+  if (auto why = testutil::missing({"pdffonts"})) GTEST_SKIP() << *why;
   ASSERT_NO_FATAL_FAILURE(
       run("dravelinA7.typ", {"-alphabet", "日月火水木", "-len", "6", "-count",
                              "30", "-font-path", fonts}));

@@ -112,9 +112,9 @@ int slotOf(const Paper& paper, int column, int row) {
 class SheetRun : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"typst", "pdfinfo", "pdftotext", "pdftoppm"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
+    if (auto why =
+            testutil::missing({"typst", "pdfinfo", "pdftotext", "pdftoppm"}))
+      GTEST_SKIP() << *why;
   }
 
   testutil::ProcessResult run(std::vector<std::string> args) const {

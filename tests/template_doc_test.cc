@@ -58,7 +58,7 @@ class TemplateDoc : public testing::Test {
 };
 
 TEST_F(TemplateDoc, FilledExampleIsWhatTheProgramWrites) {
-  if (!testutil::onPath("typst")) GTEST_SKIP() << "typst is not on PATH";
+  if (auto why = testutil::missing({"typst"})) GTEST_SKIP() << *why;
   testutil::writeFile(dir_ / "example.typ", example(page_, "template"));
   const auto r = run({"-doc", "example.typ", "-len", "3", "-count", "2",
                       "-alphabet", "Ж", "-name", "Аня,Борис", "-source"});
@@ -68,9 +68,8 @@ TEST_F(TemplateDoc, FilledExampleIsWhatTheProgramWrites) {
 }
 
 TEST_F(TemplateDoc, MinimalTemplateFillsAndTypesets) {
-  for (const char* tool : {"typst", "pdftotext"}) {
-    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-  }
+  if (auto why = testutil::missing({"typst", "pdftotext"}))
+    GTEST_SKIP() << *why;
   testutil::writeFile(dir_ / "mine.typ", example(page_, "minimal"));
   struct Case {
     std::vector<std::string> args;

@@ -118,6 +118,30 @@ std::string findOnPath(const std::string& program) {
 
 bool onPath(const std::string& program) { return !findOnPath(program).empty(); }
 
+namespace {
+
+// A reason to skip, and a failure besides where the tools are promised.
+std::string unavailable(const std::string& why) {
+  const std::optional<std::string> promised = variable(kToolsPromised);
+  if (promised && !promised->empty()) {
+    ADD_FAILURE() << why << ", and " << kToolsPromised
+                  << " says it must be there";
+  }
+  return why;
+}
+
+}  // namespace
+
+std::optional<std::string> missing(
+    std::initializer_list<std::string_view> programs) {
+  for (std::string_view program : programs) {
+    if (!onPath(std::string(program))) {
+      return unavailable(std::string(program) + " is not on PATH");
+    }
+  }
+  return std::nullopt;
+}
+
 ProgramRuns::ProgramRuns() {
   for (const char* dir : {"bin", "work", "rec"}) makeDir(tmp_ / dir);
   installFakeTypst(tmp_ / "bin");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,9 +93,22 @@ inline constexpr char kNamedTemplate[] =
 // The full name of that program as the program itself finds the typesetter
 // along PATH (platform::findProgram); empty when it finds none.
 std::string findOnPath(const std::string& program);
-// Whether it finds one, so that tests needing the real typesetter or poppler
-// can skip where they are absent.
 bool onPath(const std::string& program);
+
+// Why a test cannot run here: the first of these programs that is not on
+// PATH, or nullopt when all are. For tests that need the real typesetter,
+// poppler or Node.js:
+//   if (auto why = testutil::missing({"typst", "pdftotext"}))
+//     GTEST_SKIP() << *why;
+// Where the tools are promised (kToolsPromised set, as `make test` and CI
+// set it, having installed them) the absence is also a failure, so that the
+// test cannot pass by skipping; elsewhere it is only a skip. Optional extras
+// that nothing installs (the Noto CJK fonts) skip with GTEST_SKIP alone.
+std::optional<std::string> missing(
+    std::initializer_list<std::string_view> programs);
+
+// The environment variable that promises the tools.
+inline constexpr char kToolsPromised[] = "CODEBOOK_REQUIRE_TOOLS";
 
 // A test that runs in a fresh scratch directory of its own.
 class InScratchDir : public testing::Test {

@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 class TypstRun : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"typst", "pdfinfo", "pdftotext"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
+    if (auto why = testutil::missing({"typst", "pdfinfo", "pdftotext"}))
+      GTEST_SKIP() << *why;
     fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
                   fs::path(dir_.path()) / "dravelinA7.typ");
   }
@@ -88,7 +87,7 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
 // such a name instead: the run fails, and of the output only a kept source
 // stays.
 TEST(BundledTypst, NameThatIsNotUtf8FailsAndLeavesNoPdf) {
-  if (!testutil::onPath("node")) GTEST_SKIP() << "node is not on PATH";
+  if (auto why = testutil::missing({"node"})) GTEST_SKIP() << *why;
   const std::string bundled = std::string(CODEBOOK_SOURCE_DIR) + "/tools/typst";
   ASSERT_TRUE(fs::exists(fs::path(bundled) / "node_modules"))
       << "the bundled typesetter is not installed: run tools/ensure-typst";

@@ -153,9 +153,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 class TypstRelease : public testing::TestWithParam<Case> {};
 
 TEST_P(TypstRelease, SameBookletOnEveryRelease) {
-  for (const char* tool : {"pdftotext", "pdffonts", "node"}) {
-    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-  }
+  if (auto why = testutil::missing({"pdftotext", "pdffonts", "node"}))
+    GTEST_SKIP() << *why;
   for (const Release& r : kReleases) {
     ASSERT_TRUE(fs::exists(fs::path(typstDir(r)) / "node_modules"))
         << "Typst " << r.name << " is not installed: run tools/ensure-typst "
