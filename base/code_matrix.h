@@ -6,28 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/alphabet.h"
+
 namespace codebook {
 
-// The most characters an alphabet may hold: a cell is a 16-bit index and a
-// draw is two bytes.
-inline constexpr std::size_t kMaxAlphabet =
-    std::numeric_limits<std::uint16_t>::max();
-
-// An ordered list of distinct Unicode code points (1 to kMaxAlphabet of them).
-using Alphabet = std::vector<char32_t>;
-
-// Holds exactly count * len cells, each an index into its alphabet, so that
-// whoever reads one needs no check of their own.
+// Holds exactly count * len cells, each an index into its alphabet (never
+// empty), so that whoever reads one needs no check of their own.
 class CodeMatrix {
  public:
-  // No codes.
-  CodeMatrix() = default;
-
   // The matrix of cells in row-major order (code i, position j is
   // cells[i * len + j]); nullopt unless there are exactly count * len of
   // them and each is below alphabet.size().
@@ -41,8 +31,7 @@ class CodeMatrix {
     for (const std::uint16_t cell : cells) {
       if (cell >= alphabet.size()) return std::nullopt;
     }
-    CodeMatrix m;
-    m.alphabet_ = std::move(alphabet);
+    CodeMatrix m(std::move(alphabet));
     m.count_ = count;
     m.len_ = len;
     m.cells_ = std::move(cells);
@@ -62,6 +51,8 @@ class CodeMatrix {
   }
 
  private:
+  explicit CodeMatrix(Alphabet alphabet) : alphabet_(std::move(alphabet)) {}
+
   Alphabet alphabet_;
   std::size_t count_ = 0;
   std::size_t len_ = 0;

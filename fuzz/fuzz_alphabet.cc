@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Result<Alphabet> a =
       presets ? assembleAlphabet("", rest) : assembleAlphabet(rest, "");
   if (!a.ok()) return 0;
-  if (a->empty() || a->size() > kMaxAlphabet) std::abort();
+  if (a->size() == 0 || a->size() > kMaxAlphabet) std::abort();
   std::unordered_set<char32_t> seen(a->begin(), a->end());
   if (seen.size() != a->size()) std::abort();
   if (!presets && (*a)[0] != decoded[0]) std::abort();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "src/alphabet.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
 #include "typst/typst.h"
@@ -43,14 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FuzzedDataProvider in(data, size);
   const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 16);
   const std::size_t len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
-  Alphabet alphabet;
-  const std::u32string letters = utf8::decode(in.ConsumeRandomLengthString(64));
-  for (char32_t c : letters) {
-    bool seen = false;
-    for (char32_t a : alphabet) seen = seen || a == c;
-    if (!seen) alphabet.push_back(c);
-  }
-  if (alphabet.empty()) alphabet.push_back(U'А');
+  std::string letters = in.ConsumeRandomLengthString(64);
+  if (letters.empty()) letters = "А";
+  Alphabet alphabet = assembleAlphabet(letters, "").value();
   std::vector<std::uint16_t> cells;
   for (std::size_t i = 0; i < count * len; ++i) {
     cells.push_back(in.ConsumeIntegralInRange<std::uint16_t>(

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -43,7 +45,7 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
   }
   if (text.empty()) return Error{"алфавит не может быть пустым"};
 
-  Alphabet result;
+  std::vector<char32_t> result;
   std::unordered_set<char32_t> seen;
   for (std::size_t pos = 0, size = 0; pos < text.size(); pos += size) {
     const char32_t c = utf8::decodeAt(text, pos, &size);
@@ -55,7 +57,7 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
       result.push_back(c);
     }
   }
-  return result;
+  return Alphabet(std::move(result));
 }
 
 }  // namespace codebook

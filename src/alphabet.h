@@ -4,13 +4,15 @@
 
 #include <string_view>
 
-#include "base/code_matrix.h"
+#include "base/alphabet.h"
 #include "base/result.h"
 
 namespace codebook {
 
-// Presets, when given, replace the alphabet text entirely. Repeats are
-// dropped at their later places; the order is kept.
+// The only maker of an Alphabet. Presets, when given, replace the alphabet
+// text entirely. Repeats are dropped at their later places; the order is
+// kept. An empty text, or one of more than kMaxAlphabet distinct
+// characters, is an error.
 Result<Alphabet> assembleAlphabet(std::string_view alphabet,
                                   std::string_view presets);
 

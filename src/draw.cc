@@ -44,11 +44,6 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                  std::to_string(kMaxCells)};
   }
 
-  if (alphabet.empty() || alphabet.size() > kMaxAlphabet) {
-    return Error{"алфавит должен содержать от 1 до " +
-                 std::to_string(kMaxAlphabet) + " символов"};
-  }
-
   const std::size_t cells =
       static_cast<std::size_t>(count) * static_cast<std::size_t>(len);
   std::vector<std::uint16_t> drawn;
@@ -59,6 +54,7 @@ Result<CodeMatrix> drawCodes(const Alphabet& alphabet, std::uint64_t count,
                  " символов кодов"};
   }
 
+  // An alphabet holds 1 to kMaxAlphabet characters, so n is never 0.
   const auto n = static_cast<std::uint16_t>(alphabet.size());
   // The largest multiple of n that fits in 16 bits: values at or above it
   // would favour the first characters, so they are drawn again.

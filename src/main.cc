@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/utf8.h"
 #include "src/alphabet.h"
 #include "src/draw.h"
 #include "src/options.h"
@@ -60,22 +59,19 @@ int run(int argc, char** argv) {
         "выбор кодов", options.count * options.len,
         [] { return std::chrono::steady_clock::now(); }, platform::writeStderr);
   }
-  CodeMatrix codes =
-      orFatal(drawCodes(alphabet, options.count, options.len, random,
-                        progress ? &*progress : nullptr));
-  progress.reset();
-
-  std::string doc = orFatal(platform::readFile(
-      findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
-  doc = orFatal(typst::InsertCodes(doc, codes));
-  codes = CodeMatrix{};  // the document holds the codes from here on
+  std::string doc;
+  {
+    const CodeMatrix codes =
+        orFatal(drawCodes(alphabet, options.count, options.len, random,
+                          progress ? &*progress : nullptr));
+    progress.reset();
+    doc = orFatal(platform::readFile(
+        findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
+    doc = orFatal(typst::InsertCodes(doc, codes));
+  }  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));
-  if (!options.name.empty()) {
-    // Bytes that are not UTF-8 would make the whole document unreadable to
-    // the typesetter; they are decoded like the alphabet instead.
-    doc = orFatal(
-        typst::InsertName(doc, utf8::encode(utf8::decode(options.name))));
-  }
+  if (!options.name.empty())
+    doc = orFatal(typst::InsertName(doc, options.name));
 
   const OutputResult out = orFatal(produceOutput(
       doc, OutputOptions{options.output, options.source, options.fontPath}));

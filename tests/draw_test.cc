@@ -32,9 +32,9 @@ class ScriptedRandom : public RandomSource {
 };
 
 Alphabet firstLetters(std::size_t n) {
-  Alphabet a;
+  std::u32string a;
   for (std::size_t i = 0; i < n; ++i) a.push_back(0x4E00 + i);
-  return a;
+  return testutil::alphabetOf(a);
 }
 
 TEST(Draw, LimitAndDiscard) {

@@ -143,11 +143,11 @@ TEST_F(FaultTest, OutOfMemory) {
       {{"-alphabet", "中文字", "-count", "20000", "-len", "10"},
        "500000",
        "документ не помещается в память"},
-      // A name is decoded in the driver, where only the last resort of
-      // main() catches the failure.
+      // A name is decoded by its filling step, which reports the failure
+      // like the others.
       {{"-count", "1", "-name", std::string(100'000, 'x')},
        "300000",
-       "не хватает памяти"},
+       "документ не помещается в память"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/draw.h"
+#include "tests/test_util.h"
 
 namespace codebook {
 namespace {
@@ -89,7 +90,7 @@ TEST(ProgressLine, DrawFinishesTheLineItShowed) {
   SlowRandom random(t);
   ProgressLine line = t.line(20000);
   const Result<CodeMatrix> codes =
-      drawCodes({U'А', U'Б'}, 5000, 4, random, &line);
+      drawCodes(testutil::alphabetOf(U"АБ"), 5000, 4, random, &line);
   ASSERT_TRUE(codes.ok()) << codes.error().message;
   EXPECT_NE(t.written.find("\rвыбор кодов: 20%"), std::string::npos)
       << t.written;

@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/utf8.h"
+#include "src/alphabet.h"
 #include "src/platform/subprocess.h"
 
 namespace codebook::testutil {
@@ -114,6 +116,14 @@ ScopedCwd::~ScopedCwd() {
 std::string findOnPath(const std::string& program) {
   const Result<std::string> found = platform::findProgram(program);
   return found ? *found : std::string();
+}
+
+Alphabet alphabetOf(std::u32string_view characters) {
+  Result<Alphabet> made = assembleAlphabet(utf8::encode(characters), "");
+  if (!made || made->size() != characters.size()) {
+    ADD_FAILURE() << "not an alphabet of distinct characters";
+  }
+  return std::move(made).value();
 }
 
 bool onPath(const std::string& program) { return !findOnPath(program).empty(); }

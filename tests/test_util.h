@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/alphabet.h"
 #include "base/result.h"
 
 namespace codebook::testutil {
@@ -200,6 +201,10 @@ constexpr bool sanitized() {
 #endif
   return false;
 }
+
+// An alphabet of these characters, made the one way there is: as the
+// -alphabet text. They must be distinct and at most kMaxAlphabet.
+Alphabet alphabetOf(std::u32string_view characters);
 
 // A success, or a failure that shows the error's message.
 template <class T>

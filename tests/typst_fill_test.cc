@@ -34,7 +34,9 @@ std::vector<std::uint16_t> cellsOf(const Alphabet& alphabet,
   return cells;
 }
 
-CodeMatrix matrix(Alphabet alphabet, const std::vector<std::u32string>& codes) {
+CodeMatrix matrix(std::u32string characters,
+                  const std::vector<std::u32string>& codes) {
+  Alphabet alphabet = testutil::alphabetOf(characters);
   std::vector<std::uint16_t> cells = cellsOf(alphabet, codes);
   return CodeMatrix::make(std::move(alphabet), codes.size(),
                           codes.empty() ? 0 : codes[0].size(), std::move(cells))
@@ -145,7 +147,7 @@ TEST(TypstFill, CodeList) {
 
 TEST(TypstFill, AlphabetLine) {
   struct Case {
-    Alphabet alphabet;
+    std::u32string alphabet;
     std::string_view line;
   };
   const Case cases[] = {
@@ -155,8 +157,8 @@ TEST(TypstFill, AlphabetLine) {
        "\n"},
   };
   for (const Case& c : cases) {
-    Result<std::string> got =
-        InsertAlphabet("a /* alphabet */ b\nc\n", c.alphabet);
+    Result<std::string> got = InsertAlphabet("a /* alphabet */ b\nc\n",
+                                             testutil::alphabetOf(c.alphabet));
     ASSERT_OK(got);
     EXPECT_EQ(*got, "a /* alphabet */ b\n" + std::string(c.line) + "c\n");
   }
@@ -179,6 +181,11 @@ TEST(TypstFill, Names) {
        "\"4\"\n#let name5 = \"5\"\n#let name6 = \"6\"\n#let name7 = "
        "\"7\"\n#let name8 = \"8\"\n#let name9 = \"9\"\n#let name10 = \"10\"\n",
        R"(#name1\-#name2\-#name3\-#name4\-#name5\-#name6\-#name7\-#name8\-#name9\-#name10)"},
+      // Bytes that are not UTF-8 (a Windows-1251 name, a cut sequence)
+      // become U+FFFD, each on its own.
+      {"\xcf\xe5\xf2\xff,\xd0\x90\xd0",
+       "1 = \"\uFFFD\uFFFD\uFFFD\uFFFD\"\n#let name2 = \"А\uFFFD\"\n",
+       R"(#name1\-#name2)"},
   };
   const std::string_view doc =
       "/* name */ #let name = \"\"\nbody\n/* name */ #text(size: 9pt)[#name] "
@@ -254,14 +261,14 @@ TEST(TypstFill, BrokenTemplates) {
 // A matrix whose cells do not fit its size or its alphabet never forms, so
 // no filling step can read past either.
 TEST(TypstFill, BrokenMatrixNeverForms) {
-  const Alphabet a = {U'A'};
+  // An empty alphabet cannot be made at all (Alphabet, SizeLimit).
+  const Alphabet a = testutil::alphabetOf(U"A");
   EXPECT_TRUE(CodeMatrix::make(a, 1, 2, {0, 0}));
-  EXPECT_FALSE(CodeMatrix::make(a, 1, 2, {0}));   // a cell short
-  EXPECT_FALSE(CodeMatrix::make(a, 1, 1, {1}));   // past the alphabet
-  EXPECT_FALSE(CodeMatrix::make({}, 1, 1, {0}));  // no alphabet at all
+  EXPECT_FALSE(CodeMatrix::make(a, 1, 2, {0}));  // a cell short
+  EXPECT_FALSE(CodeMatrix::make(a, 1, 1, {1}));  // past the alphabet
   EXPECT_FALSE(CodeMatrix::make(a, std::size_t{1} << 33, std::size_t{1} << 33,
-                                {}));           // count*len wraps
-  EXPECT_TRUE(CodeMatrix::make({}, 5, 0, {}));  // empty codes
+                                {}));          // count*len wraps
+  EXPECT_TRUE(CodeMatrix::make(a, 5, 0, {}));  // empty codes
 }
 
 TEST(TypstFill, HugeListIsAnError) {
@@ -269,8 +276,8 @@ TEST(TypstFill, HugeListIsAnError) {
       "/* columns */ #columns(4)/* codes */ #let codes = ()";
   // count codes of length zero
   const CodeMatrix hugeList =
-      CodeMatrix::make({U'A'}, std::numeric_limits<std::size_t>::max() / 2, 0,
-                       {})
+      CodeMatrix::make(testutil::alphabetOf(U"A"),
+                       std::numeric_limits<std::size_t>::max() / 2, 0, {})
           .value();
   EXPECT_EQ(messageOf(InsertCodes(doc, hugeList)),
             "документ не помещается в память");

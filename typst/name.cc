@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/utf8.h"
 #include "typst/buffer.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
@@ -28,7 +29,10 @@ std::vector<std::string_view> splitNames(std::string_view names) {
 
 Result<std::string> InsertName(std::string_view doc, std::string_view names) {
   return withoutThrowing([&]() -> Result<std::string> {
-    std::vector<std::string_view> parts = splitNames(names);
+    // Decoded here, inside the guard, so that running out of memory on a
+    // long name is reported like any other filling step.
+    const std::string text = utf8::encode(utf8::decode(names));
+    std::vector<std::string_view> parts = splitNames(text);
     TRY_ASSIGN(a, parseStr(doc, kNameMarker));
     TRY_ASSIGN(b, parseStr(doc, kHeadingMarker));
     std::size_t r = doc.find(kHeadingName, b);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/alphabet.h"
 #include "base/code_matrix.h"
 #include "base/result.h"
 
@@ -23,7 +24,10 @@ Result<std::string> InsertAlphabet(std::string_view doc,
                                    const Alphabet& alphabet);
 
 // Turns the name definition into one per comma-separated name and points the
-// heading at all of them. Called only when names is not empty.
+// heading at all of them. names may be any bytes: those that are not UTF-8
+// become U+FFFD, as in the alphabet, since they would make the whole
+// document unreadable to the typesetter. Called only when names is not
+// empty.
 Result<std::string> InsertName(std::string_view doc, std::string_view names);
 
 }  // namespace codebook::typst
