@@ -32,6 +32,8 @@ using booklet::kProtocol;
 using booklet::kRule;
 using pdf::characters;
 using pdf::Page;
+using pdf::singleSpaced;
+using pdf::tokens;
 using pdf::Word;
 
 constexpr double kPointsPerMm = pdf::kPointsPerMm;
@@ -44,22 +46,6 @@ constexpr double kPitch = 14;               // code line to code line, pt
 constexpr char kTick[] = "□";
 constexpr char kContinued[] = "…";
 constexpr char kFingerprintLabel[] = "отпечаток:";
-
-// Splits at ASCII white space and no-break spaces.
-std::vector<std::string> tokens(const std::string& line) {
-  std::vector<std::string> out;
-  std::string current;
-  for (const std::string& c : characters(line)) {
-    if (c == " " || c == "\t" || c == "\u00a0" || c == "\n") {
-      if (!current.empty()) out.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(current);
-  return out;
-}
 
 std::string withoutZeroWidthSpaces(std::string text) {
   for (std::size_t at; (at = text.find("\u200b")) != std::string::npos;) {
@@ -150,12 +136,8 @@ std::string fingerprintOf(const Page& page) {
   for (const Word& w : page.words) {
     if (w.text != kFingerprintLabel) continue;
     ++labels;
-    for (const Word& v : page.words) {
-      if (std::abs(v.y1 - w.y1) < 1 && v.x0 > w.x1) after.push_back(&v);
-    }
+    after = pdf::wordsRightOf(page, w);
   }
-  std::sort(after.begin(), after.end(),
-            [](const Word* l, const Word* r) { return l->x0 < r->x0; });
   std::string fingerprint;
   for (const Word* v : after) {
     if (v->text == "стр.") break;
@@ -194,14 +176,8 @@ std::optional<std::pair<long, long>> footerRange(const Page& page) {
     if ((w.text != "коды" && w.text != "код") || w.y0 < footer - 1) continue;
     // The numbers up to the "·" after them, thin spaces of grouped digits
     // and all.
-    std::vector<const Word*> after;
-    for (const Word& v : page.words) {
-      if (std::abs(v.y1 - w.y1) < 1 && v.x0 > w.x1) after.push_back(&v);
-    }
-    std::sort(after.begin(), after.end(),
-              [](const Word* l, const Word* r) { return l->x0 < r->x0; });
     std::string digits;
-    for (const Word* v : after) {
+    for (const Word* v : pdf::wordsRightOf(page, w)) {
       if (v->text == "·") break;
       digits += v->text;
     }
@@ -219,14 +195,6 @@ std::optional<std::pair<long, long>> footerRange(const Page& page) {
     ADD_FAILURE() << "footer range \"" << w.text << " " << digits << "\"";
   }
   return std::nullopt;
-}
-
-// Spaces and line ends as single spaces, for looking up sentences that
-// wrap.
-std::string singleSpaced(const std::string& text) {
-  std::string out;
-  for (const std::string& t : tokens(text)) out += (out.empty() ? "" : " ") + t;
-  return out;
 }
 
 // The ink of a code, thresholded at half, on a common grid: cells of 1 pt,
@@ -315,25 +283,15 @@ Shape mean(const std::vector<Shape>& copies) {
   return m;
 }
 
-class Booklet : public testing::Test {
+// Runs the program with the default template from a directory of its own,
+// keeping the source beside the PDF.
+class Booklet : public pdf::TypesetRun {
  protected:
-  void SetUp() override {
-    if (auto why = testutil::missing({"typst", "pdftotext", "pdftoppm"}))
-      GTEST_SKIP() << *why;
-  }
-
-  // Runs the program from a directory of its own with the shipped template
-  // given by path, keeping the source beside the PDF.
   testutil::ProcessResult run(const std::string& dir,
                               std::vector<std::string> args) const {
-    args.insert(
-        args.begin(),
-        {CODEBOOK_BIN, "-doc",
-         std::string(CODEBOOK_SOURCE_DIR) + "/dravelinA7.typ", "-source"});
-    return testutil::runProcess(args, dir);
+    args.push_back("-source");
+    return runShipped("dravelinA7.typ", std::move(args), dir);
   }
-
-  testutil::TempDir dir_;
 };
 
 // One-character codes over alphabets of look-alikes, at a printer's 300 dpi

@@ -3,6 +3,16 @@
 #ifndef CODEBOOK_TESTS_GOLDEN_H_
 #define CODEBOOK_TESTS_GOLDEN_H_
 
+#include <string>
+#include <string_view>
+
+// The final message of a run, before the PDF's name.
+inline constexpr char kSaved[] = "Файл сохранен под именем ";
+// The whole line a run prints on standard output when it saves pdf.
+inline std::string savedAs(std::string_view pdf) {
+  return kSaved + std::string(pdf) + "\n";
+}
+
 // The typesetter lookup's two refusals.
 inline constexpr char kNotFound[] =
     "exec: \"typst\": executable file not found in %PATH%";

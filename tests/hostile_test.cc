@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/fake_typst/fake_typst.h"
+#include "tests/golden.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -34,8 +35,6 @@ const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
     "else pdf=${2%.typ}.pdf; fi\n"
     "printf '%%PDF-1.7\\n%%%%EOF\\n' > \"$pdf\"\n";
-
-const char kSaved[] = "Файл сохранен под именем ";
 
 class HostileTest : public testing::Test {
  protected:
@@ -130,7 +129,7 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
       if (source) args.push_back("-source");
       const auto r = runShell("umask "s + mask + "; exec \"$@\"", args);
       ASSERT_EQ(r.exitStatus, 0) << r.err;
-      EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+      EXPECT_EQ(r.out, savedAs("out.pdf"));
       EXPECT_EQ(record("umask"), "0077\n");
       EXPECT_EQ(record("pdf"), "600\n");
       EXPECT_EQ(testutil::permissionBits(runs_.rec("own")), 0600u);
@@ -168,9 +167,9 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
       EXPECT_EQ(r.err, "");
       reported.insert(r.out);
     }
-    EXPECT_EQ(reported, (std::set<std::string>{kSaved + "out.pdf\n"s,
-                                               kSaved + "out_1.pdf\n"s,
-                                               kSaved + "out_2.pdf\n"s}));
+    EXPECT_EQ(reported,
+              (std::set<std::string>{savedAs("out.pdf"), savedAs("out_1.pdf"),
+                                     savedAs("out_2.pdf")}));
     std::set<std::string> expected = {"out.pdf", "out_1.pdf", "out_2.pdf"};
     if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
     EXPECT_EQ(outputs(), expected);
@@ -206,7 +205,7 @@ TEST_F(HostileTest, NameTakenAtTheLastMoment) {
                         {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                         {"CODEBOOK_TAKE", c.taken}});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, kSaved + "out_1.pdf\n"s);
+    EXPECT_EQ(r.out, savedAs("out_1.pdf"));
     EXPECT_EQ(outputs(), c.files);
     EXPECT_EQ(testutil::readFile(runs_.work(c.taken)), "taken");
     for (const std::string& f : outputs()) fs::remove(runs_.work(f));
@@ -357,7 +356,7 @@ TEST_F(HostileTest, InheritedSignalSettings) {
     SCOPED_TRACE(wrapper[1]);
     const auto r = run({"-count", "3"}, wrapper);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+    EXPECT_EQ(r.out, savedAs("out.pdf"));
     EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
     fs::remove(runs_.work("out.pdf"));
   }
@@ -396,7 +395,7 @@ TEST_F(HostileTest, TemplatesThatCannotBeHeld) {
   const auto piped =
       runShell("cat t.typ | \"$@\"", {"-doc", "/dev/stdin", "-count", "3"});
   EXPECT_EQ(piped.exitStatus, 0) << piped.err;
-  EXPECT_EQ(piped.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(piped.out, savedAs("out.pdf"));
 }
 
 // The typesetter ends but a process it started keeps its input open and
@@ -412,7 +411,7 @@ TEST_F(HostileTest, BackgroundChildHoldingTheInput) {
   EXPECT_EQ(::kill(holder, 0), 0) << "the run waited for the background child";
   ::kill(holder, SIGKILL);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(r.out, savedAs("out.pdf"));
 }
 
 // Nobody learns the name from a final message that cannot be written: that
@@ -470,13 +469,13 @@ TEST_F(HostileTest, OutputNames) {
        {}},
       {{"-output", "-x"},
        0,
-       kSaved + "-x.pdf\n"s,
+       savedAs("-x.pdf"),
        "",
        "compile\0-\0./-x.pdf\0"s,
        {"-x.pdf"}},
       {{"-output", "-x", "-source"},
        0,
-       kSaved + "-x_1.pdf\n"s,
+       savedAs("-x_1.pdf"),
        "",
        "compile\0./-x_1.typ\0"s,
        {"-x.pdf", "-x_1.pdf", "-x_1.typ"}},
@@ -524,7 +523,7 @@ TEST(HostileTypstRun, NameBytesThatAreNoUtf8) {
       {CODEBOOK_BIN, "-count", "3", "-name", "\xcf\xe5\xf2\xff,Ан"},
       dir.path());
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(r.out, savedAs("out.pdf"));
   const std::string text = pdf::tool(dir.path(), {"pdftotext", "out.pdf", "-"});
   // The default template lists the names apart, as "one, two".
   EXPECT_NE(text.find("\uFFFD\uFFFD\uFFFD\uFFFD, Ан"), std::string::npos)

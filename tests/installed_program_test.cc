@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -42,7 +43,7 @@ class InstalledProgram : public testing::Test {
 TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
   testutil::ProcessResult r = run({"-count", "2"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(r.out, savedAs("out.pdf"));
   EXPECT_EQ(runs_.record("stdin").rfind("// installed\n", 0), 0u);
 
   // An explicit -doc, even the default path, is never looked for elsewhere.
@@ -55,7 +56,7 @@ TEST_F(InstalledProgram, UsesItsOwnTemplateOnlyWhenNoneIsNamedOrHere) {
   testutil::writeFile(runs_.work("dravelinA7.typ"), templateText("here"));
   r = run({"-count", "2"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, "Файл сохранен под именем out_1.pdf\n");
+  EXPECT_EQ(r.out, savedAs("out_1.pdf"));
   EXPECT_EQ(runs_.record("stdin").rfind("// here\n", 0), 0u);
 }
 
@@ -69,7 +70,7 @@ TEST_F(InstalledProgram, FoundThroughALinkOnThePath) {
       runs_.run({"/bin/sh", "-c", "exec codebook -count 2"},
                 {{"PATH", runs_ / "links" + ":" + runs_.bin("")}});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(r.out, savedAs("out.pdf"));
   EXPECT_EQ(runs_.record("stdin").rfind("// installed\n", 0), 0u);
 }
 

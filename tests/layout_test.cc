@@ -21,22 +21,13 @@ namespace {
 using pdf::Page;
 using pdf::Word;
 
-class Layout : public testing::Test {
+class Layout : public pdf::TypesetRun {
  protected:
-  void SetUp() override {
-    if (auto why = testutil::missing({"typst", "pdftotext", "pdftoppm"}))
-      GTEST_SKIP() << *why;
-  }
-
   // Runs the program with a shipped template, writing out.pdf.
-  void run(const std::string& file, std::vector<std::string> args) {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc",
-                               std::string(CODEBOOK_SOURCE_DIR) + "/" + file});
-    const auto r = testutil::runProcess(args, dir_.path());
+  void runOn(const std::string& file, std::vector<std::string> args) {
+    const auto r = runShipped(file, std::move(args));
     ASSERT_EQ(r.exitStatus, 0) << r.err;
   }
-
-  testutil::TempDir dir_;
 };
 
 struct Options {
@@ -53,7 +44,7 @@ std::string nameOf(const testing::TestParamInfo<Options>& info) {
 class LongCodes : public Layout, public testing::WithParamInterface<Options> {};
 
 TEST_P(LongCodes, NeverSplitBetweenCards) {
-  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", GetParam().args));
+  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", GetParam().args));
   const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
   std::size_t ticks = 0;
   for (const Page& page : pages) {
@@ -84,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
 class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
 
 TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
-  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", GetParam().args));
+  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", GetParam().args));
   const int dpi = 100;
   const double scale = dpi / 72.0;
   const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
@@ -129,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(OptionSets, FreeRoom,
 // The A7 pages are cut along a frame on their edge; a printer that sets
 // each pixel black or white must keep it whole, at 150 dpi as at 300.
 TEST_F(Layout, CuttingFrameSurvivesOneBitPrint) {
-  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", {"-count", "10"}));
+  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", {"-count", "10"}));
   for (int dpi : {150, 300}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
     for (const pdf::Gray& g : pdf::grayPages(dir_.path(), "out.pdf", dpi)) {
@@ -157,7 +148,7 @@ TEST_F(Layout, CuttingFrameSurvivesOneBitPrint) {
 // Large print: the tick box beside each code at least 4 mm square once
 // printed (codes and text sizes are held by the sheet tests).
 TEST_F(Layout, LargePrintTickBoxes) {
-  ASSERT_NO_FATAL_FAILURE(run("dravelinA4Large.typ", {"-count", "30"}));
+  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA4Large.typ", {"-count", "30"}));
   const int dpi = 300;
   const double scale = dpi / 72.0;
   const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
@@ -194,8 +185,8 @@ TEST_F(Layout, CjkAlphabetWithFontPath) {
   if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
   if (auto why = testutil::missing({"pdffonts"})) GTEST_SKIP() << *why;
   ASSERT_NO_FATAL_FAILURE(
-      run("dravelinA7.typ", {"-alphabet", "日月火水木", "-len", "6", "-count",
-                             "30", "-font-path", fonts}));
+      runOn("dravelinA7.typ", {"-alphabet", "日月火水木", "-len", "6", "-count",
+                               "30", "-font-path", fonts}));
   EXPECT_NE(pdf::tool(dir_.path(), {"pdffonts", "out.pdf"}).find("CJK"),
             std::string::npos);
   const std::string text =
@@ -227,7 +218,7 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
     if (!std::filesystem::exists(fonts)) GTEST_SKIP() << "no " << fonts;
     args.insert(args.end(), {"-font-path", fonts});
   }
-  ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", args));
+  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", args));
   const std::string source = testutil::readFile(dir_.path() + "/out.typ");
   const std::vector<std::string> codes = pdf::codesOfSource(source);
   // The same document with every digit set white: what the two pages

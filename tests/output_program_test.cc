@@ -40,7 +40,7 @@ TEST_F(ProgramTest, SecondRunTakesTheNextName) {
     const testutil::ProcessResult result = run({"-count", "3"}, bin_);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "Файл сохранен под именем " + pdf + "\n");
+    EXPECT_EQ(result.out, savedAs(pdf));
     EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
   }
   EXPECT_EQ(runs_.record("args"), "compile\0-\0out_1.pdf\0"s);
@@ -62,7 +62,7 @@ TEST_F(ProgramTest, SourceModeWithFonts) {
   const testutil::ProcessResult result =
       run({"-source", "-font-path", "my fonts"}, bin_);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(result.out, savedAs("out.pdf"));
   EXPECT_EQ(runs_.record("args"), "compile\0out.typ\0--font-path\0my fonts\0"s);
   EXPECT_EQ(testutil::permissionBits(runs_.work("out.typ")), 0600u);
   EXPECT_EQ(runs_.record("stdin"), "");
@@ -87,7 +87,7 @@ TEST_F(ProgramTest, Outcomes) {
        "файл out.pdf подменен: это не обычный файл, права не изменены\n"},
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
-      {"closein", "BIN", 0, "Файл сохранен под именем out.pdf\n", ""},
+      {"closein", "BIN", 0, savedAs("out.pdf"), ""},
       {"", "", 1, "", kNotFound + "\n"s},
       {"", "rel:BIN", 1, "", kRelative + "\n"s},
   };
@@ -130,7 +130,7 @@ TEST_F(ProgramTest, WhatIsNoPdfIsNoSuccess) {
     const testutil::ProcessResult result =
         run({"-count", "3"}, bin_, "pdfdata=" + c.data);
     EXPECT_EQ(result.exitStatus, c.pdf ? 0 : 1);
-    EXPECT_EQ(result.out, c.pdf ? "Файл сохранен под именем out.pdf\n" : "");
+    EXPECT_EQ(result.out, c.pdf ? savedAs("out.pdf") : "");
     EXPECT_EQ(result.err, c.pdf ? "" : refused);
     EXPECT_EQ(testutil::readFile(runs_.work("out.pdf")), c.data);
     EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,28 @@ std::vector<std::string> characters(const std::string& text) {
     out.push_back(text.substr(i, n));
     i += n;
   }
+  return out;
+}
+
+std::vector<std::string> tokens(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (const std::string& c : characters(text)) {
+    if (c == " " || c == "\t" || c == "\n" || c == "\f" || c == "\u00a0" ||
+        c == "\u202f") {
+      if (!current.empty()) out.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) out.push_back(current);
+  return out;
+}
+
+std::string singleSpaced(const std::string& text) {
+  std::string out;
+  for (const std::string& t : tokens(text)) out += (out.empty() ? "" : " ") + t;
   return out;
 }
 
@@ -207,6 +230,41 @@ std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
     at = start + size;
   }
   return pages;
+}
+
+std::vector<const Word*> wordsRightOf(const Page& page, const Word& from) {
+  std::vector<const Word*> after;
+  for (const Word& v : page.words) {
+    if (std::abs(v.y1 - from.y1) < 1 && v.x0 > from.x1) after.push_back(&v);
+  }
+  std::sort(after.begin(), after.end(),
+            [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+  return after;
+}
+
+void TypesetRun::SetUp() {
+  if (auto why =
+          testutil::missing({"typst", "pdfinfo", "pdftotext", "pdftoppm"})) {
+    GTEST_SKIP() << *why;
+  }
+}
+
+testutil::ProcessResult TypesetRun::run(std::vector<std::string> args,
+                                        const std::string& cwd) const {
+  args.insert(args.begin(), CODEBOOK_BIN);
+  return testutil::runProcess(args, cwd.empty() ? dir_.path() : cwd);
+}
+
+testutil::ProcessResult TypesetRun::runShipped(const std::string& file,
+                                               std::vector<std::string> args,
+                                               const std::string& cwd) const {
+  args.insert(args.begin(),
+              {"-doc", std::string(CODEBOOK_SOURCE_DIR) + "/" + file});
+  return run(std::move(args), cwd);
+}
+
+std::string TypesetRun::tool(std::vector<std::string> argv) const {
+  return pdf::tool(dir_.path(), std::move(argv));
 }
 
 }  // namespace codebook::pdf

@@ -5,9 +5,13 @@
 #ifndef CODEBOOK_TESTS_PDF_UTIL_H_
 #define CODEBOOK_TESTS_PDF_UTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/test_util.h"
 
 namespace codebook::pdf {
 
@@ -18,6 +22,14 @@ std::string tool(const std::string& dir, std::vector<std::string> argv);
 
 // UTF-8 text as one string per character.
 std::vector<std::string> characters(const std::string& text);
+
+// The words of extracted text: split at every kind of white space the
+// booklets set (ASCII spaces, tabs, line and page ends, the no-break space
+// and the narrow no-break space).
+std::vector<std::string> tokens(const std::string& text);
+// The same words with single spaces between them, for looking up sentences
+// that wrap.
+std::string singleSpaced(const std::string& text);
 
 struct Word {
   int page = 0;  // from 1
@@ -52,6 +64,9 @@ std::set<std::string> fontsOf(const std::string& dir, const std::string& file);
 // Every word of a page, separated by spaces.
 std::string pageText(const Page& page);
 
+// The words on the line of `from` and right of it, left to right.
+std::vector<const Word*> wordsRightOf(const Page& page, const Word& from);
+
 // The codes the program wrote into a kept source, in order, with the
 // escapes undone.
 std::vector<std::string> codesOfSource(const std::string& source);
@@ -73,6 +88,27 @@ Gray readPgm(const std::string& data);
 // Every page of a PDF in dir at that resolution, in page order.
 std::vector<Gray> grayPages(const std::string& dir, const std::string& file,
                             int dpi);
+
+// A test that runs the built program with the real typesetter in a
+// scratch directory and reads the PDF back with poppler. It skips where
+// they are missing, or fails where they are promised (testutil::missing).
+class TypesetRun : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  // The program with these arguments, in dir_.
+  testutil::ProcessResult run(std::vector<std::string> args,
+                              const std::string& cwd = "") const;
+  // The same with a shipped template (a file at the top of the source
+  // tree, e.g. "dravelinA7.typ") as -doc, in cwd when one is given.
+  testutil::ProcessResult runShipped(const std::string& file,
+                                     std::vector<std::string> args,
+                                     const std::string& cwd = "") const;
+  // A poppler tool run in dir_; its standard output.
+  std::string tool(std::vector<std::string> argv) const;
+
+  testutil::TempDir dir_;
+};
 
 }  // namespace codebook::pdf
 

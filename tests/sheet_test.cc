@@ -109,23 +109,8 @@ int slotOf(const Paper& paper, int column, int row) {
   return column * paper.rows + (paper.rows - 1 - row);
 }
 
-class SheetRun : public testing::Test {
+class SheetRun : public pdf::TypesetRun {
  protected:
-  void SetUp() override {
-    if (auto why =
-            testutil::missing({"typst", "pdfinfo", "pdftotext", "pdftoppm"}))
-      GTEST_SKIP() << *why;
-  }
-
-  testutil::ProcessResult run(std::vector<std::string> args) const {
-    args.insert(args.begin(), CODEBOOK_BIN);
-    return testutil::runProcess(args, dir_.path());
-  }
-
-  std::string tool(std::vector<std::string> argv) const {
-    return pdf::tool(dir_.path(), std::move(argv));
-  }
-
   // Every word of the PDF with its page and box, in the order the pages
   // set them (the order a card sets its text in, whichever way it is
   // turned).
@@ -135,8 +120,6 @@ class SheetRun : public testing::Test {
       found.insert(found.end(), page.words.begin(), page.words.end());
     return found;
   }
-
-  testutil::TempDir dir_;
 };
 
 // The cards found in each place of each sheet, and the text beside them.

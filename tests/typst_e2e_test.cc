@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -17,31 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TypstRun : public testing::Test {
+// Runs in a directory that holds the default template, as a user's would.
+class TypstRun : public pdf::TypesetRun {
  protected:
   void SetUp() override {
-    if (auto why = testutil::missing({"typst", "pdfinfo", "pdftotext"}))
-      GTEST_SKIP() << *why;
+    pdf::TypesetRun::SetUp();
+    if (IsSkipped() || HasFailure()) return;
     fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "dravelinA7.typ",
                   fs::path(dir_.path()) / "dravelinA7.typ");
   }
-
-  testutil::ProcessResult run(std::vector<std::string> args) const {
-    args.insert(args.begin(), CODEBOOK_BIN);
-    return testutil::runProcess(args, dir_.path());
-  }
-
-  std::string tool(const std::vector<std::string>& argv) const {
-    return pdf::tool(dir_.path(), argv);
-  }
-
-  testutil::TempDir dir_;
 };
 
 TEST_F(TypstRun, DefaultRunMakesAReadOnlyA7Booklet) {
   const auto first = run({});
   ASSERT_EQ(first.exitStatus, 0) << first.err;
-  EXPECT_EQ(first.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(first.out, savedAs("out.pdf"));
   EXPECT_EQ(testutil::permissionBits(dir_ / "out.pdf"), 0400u);
   EXPECT_FALSE(testutil::exists(dir_ / "out.typ"));
 
@@ -54,14 +45,14 @@ TEST_F(TypstRun, DefaultRunMakesAReadOnlyA7Booklet) {
 
   const auto second = run({});
   ASSERT_EQ(second.exitStatus, 0) << second.err;
-  EXPECT_EQ(second.out, "Файл сохранен под именем out_1.pdf\n");
+  EXPECT_EQ(second.out, savedAs("out_1.pdf"));
 }
 
 TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
   const auto r = run({"-len", "6", "-count", "40", "-alphabet-preset", "ru,num",
                       "-name", "Аня,Борис", "-source"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, "Файл сохранен под именем out.pdf\n");
+  EXPECT_EQ(r.out, savedAs("out.pdf"));
   EXPECT_EQ(testutil::permissionBits(dir_ / "out.typ"), 0600u);
 
   const std::string source = testutil::readFile(dir_ / "out.typ");

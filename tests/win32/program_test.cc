@@ -16,8 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const char kSaved[] = "Файл сохранен под именем ";
-
 class Win32ProgramTest : public testing::Test {
  protected:
   Win32ProgramTest() {
@@ -93,7 +91,7 @@ TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
     const testutil::ProcessResult result = run({"-count", "3"});
     EXPECT_EQ(result.exitStatus, 0u);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, kSaved + pdf + "\n");
+    EXPECT_EQ(result.out, savedAs(pdf));
     EXPECT_TRUE(testutil::isReadOnly(work(pdf)));
   }
   EXPECT_EQ(recordedArgs(), "compile\0-\0out_1.pdf\0"s);
@@ -122,7 +120,7 @@ TEST_F(Win32ProgramTest, FreePairReplacesNothing) {
     }
     const testutil::ProcessResult result = run({"-output", dir + "out"});
     EXPECT_EQ(result.exitStatus, 0u) << result.err;
-    EXPECT_EQ(result.out, kSaved + dir + c.pdf + "\n");
+    EXPECT_EQ(result.out, savedAs(dir + c.pdf));
     for (const std::string& f : c.files) {
       EXPECT_EQ(testutil::readFile(work(dir + f)), "earlier " + f);
     }
@@ -133,7 +131,7 @@ TEST_F(Win32ProgramTest, SourceModeWithFonts) {
   const testutil::ProcessResult result =
       run({"-source", "-font-path", "my fonts"});
   EXPECT_EQ(result.exitStatus, 0u) << result.err;
-  EXPECT_EQ(result.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(result.out, savedAs("out.pdf"));
   EXPECT_EQ(recordedArgs(), "compile\0out.typ\0--font-path\0my fonts\0"s);
   EXPECT_FALSE(testutil::isReadOnly(work("out.typ")));
   EXPECT_TRUE(testutil::isReadOnly(work("out.pdf")));
@@ -158,7 +156,7 @@ TEST_F(Win32ProgramTest, NamesAndFontPathsArriveWhole) {
     const testutil::ProcessResult result =
         run({"-output", c.output, "-font-path", c.fontPath, "-count", "2"});
     EXPECT_EQ(result.exitStatus, 0u) << result.err;
-    EXPECT_EQ(result.out, kSaved + c.output + ".pdf\n");
+    EXPECT_EQ(result.out, savedAs(c.output + ".pdf"));
     EXPECT_EQ(recordedArgs(), "compile\0-\0"s + c.output + ".pdf\0"s +
                                   "--font-path\0"s + c.fontPath + '\0');
     EXPECT_TRUE(testutil::isReadOnly(work(c.output + ".pdf")));
@@ -210,7 +208,7 @@ TEST_F(Win32ProgramTest, Outcomes) {
        "typst завершился успешно, но файл out.pdf не создан\n"},
       // A document larger than a pipe holds, to a typesetter that reads
       // none of it.
-      {"closein", "BIN", 0, kSaved + "out.pdf\n"s, ""},
+      {"closein", "BIN", 0, savedAs("out.pdf"), ""},
       {"pdfdata=garbage", "BIN", 1, "",
        "typst завершился успешно, но файл out.pdf не похож на PDF; он "
        "оставлен как есть\n"},
@@ -254,7 +252,7 @@ TEST_F(Win32ProgramTest, TemplateBesideTheProgramServesAnyFolder) {
   };
   testutil::ProcessResult result = runApp({"-count", "2"});
   EXPECT_EQ(result.exitStatus, 0u) << result.err;
-  EXPECT_EQ(result.out, kSaved + "out.pdf\n"s);
+  EXPECT_EQ(result.out, savedAs("out.pdf"));
   EXPECT_EQ(recordedInput().rfind("// beside\n", 0), 0u);
 
   result = runApp({"-doc", "./dravelinA7.typ"});
@@ -286,7 +284,7 @@ TEST_F(Win32BatchTest, ArgumentsAndInputPassThroughCmd) {
            "C:\\fonts; more=yes, ^ <here>\\", "-count", "4"},
           cmdBin());
   EXPECT_EQ(result.exitStatus, 0u) << result.err;
-  EXPECT_EQ(result.out, kSaved + "мои файлы\\код (1) & ещё.pdf\n"s);
+  EXPECT_EQ(result.out, savedAs("мои файлы\\код (1) & ещё.pdf"));
   EXPECT_EQ(recordedArgs(),
             "compile\0-\0мои файлы\\код (1) & ещё.pdf\0--font-path\0"
             "C:\\fonts; more=yes, ^ <here>\\\0"s);
