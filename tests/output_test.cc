@@ -44,8 +44,12 @@ std::string bigDocument() {
   return doc;
 }
 
+// produceOutput in this process, in the layout of testutil::ProgramRuns;
+// bin/ is empty until a test puts a typesetter there.
 class OutputTest : public testing::Test {
  protected:
+  OutputTest() { testutil::removeFile(runs_.bin("typst")); }
+
   // The stand-in typesetter in bin_, acting as mode says (see
   // tests/fake_typst/fake_typst.h).
   void installFake(const std::string& mode = "") {
@@ -54,9 +58,9 @@ class OutputTest : public testing::Test {
   }
 
   std::vector<std::string> recordedArgs() const {
-    return splitNul(readFile(tmp_ / "args"));
+    return splitNul(runs_.record("args"));
   }
-  std::string recordedInput() const { return readFile(tmp_ / "stdin"); }
+  std::string recordedInput() const { return runs_.record("stdin"); }
 
   static Result<OutputResult> produce(const std::string& doc,
                                       bool source = false,
@@ -65,12 +69,12 @@ class OutputTest : public testing::Test {
     return produceOutput(doc, OutputOptions{base, source, fontPath});
   }
 
-  testutil::TempDir tmp_;
-  const std::string bin_ = makeDir(tmp_ / "bin");
-  const std::string work_ = makeDir(tmp_ / "work");
+  testutil::ProgramRuns runs_;
+  const std::string bin_ = runs_.bin("");
+  const std::string work_ = runs_.work("");
   testutil::ScopedCwd cwd_{work_};
   testutil::ScopedEnv path_{"PATH", bin_};
-  testutil::ScopedEnv record_{"CODEBOOK_FAKE_RECORD", tmp_.path()};
+  testutil::ScopedEnv record_{"CODEBOOK_FAKE_RECORD", runs_.rec("")};
   std::optional<testutil::ScopedEnv> mode_;
 };
 
@@ -94,7 +98,7 @@ TEST_F(OutputTest, ArgumentListsAndFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "source=" << c.source << " fontPath=" << c.fontPath);
-    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    testutil::ScopedCwd fresh(makeDir(runs_ / ("case" + std::to_string(n++))));
     const Result<OutputResult> result = produce(doc, c.source, c.fontPath);
     ASSERT_OK(result);
     EXPECT_EQ(result->pdfPath, "out.pdf");
@@ -145,7 +149,7 @@ TEST_F(OutputTest, FreePairReplacesNothing) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pdf + " case " + std::to_string(n));
-    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    testutil::ScopedCwd fresh(makeDir(runs_ / ("case" + std::to_string(n++))));
     for (const std::string& f : c.files) testutil::writeFile(f, "earlier " + f);
     for (const std::string& l : c.danglingLinks) fs::create_symlink("gone", l);
 
@@ -175,7 +179,7 @@ TEST_F(OutputTest, SearchEndsWhenQueriesKeepFailing) {
   EXPECT_EQ(result.error().message,
             "не удалось выбрать имя для результата: lstat " + base +
                 ".pdf: File name too long");
-  EXPECT_FALSE(exists(tmp_ / "args"));
+  EXPECT_FALSE(exists(runs_.rec("args")));
 }
 
 TEST_F(OutputTest, TypesetterFailures) {
@@ -201,13 +205,13 @@ TEST_F(OutputTest, TypesetterFailures) {
 
 TEST_F(OutputTest, LinkInPlaceOfThePdfIsAnError) {
   // The link replaces the placeholder; its target must keep its mode.
-  testutil::writeFile(tmp_ / "target", "x", 0644);
-  installFake("pdflink=" + tmp_ / "target");
+  testutil::writeFile(runs_ / "target", "x", 0644);
+  installFake("pdflink=" + runs_ / "target");
   const Result<OutputResult> result = produce("doc");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message,
             "файл out.pdf подменен: это не обычный файл, права не изменены");
-  EXPECT_EQ(permissionBits(tmp_ / "target"), 0644u);
+  EXPECT_EQ(permissionBits(runs_ / "target"), 0644u);
 }
 
 TEST_F(OutputTest, MissingTypesetterKeepsTheSource) {
@@ -215,7 +219,7 @@ TEST_F(OutputTest, MissingTypesetterKeepsTheSource) {
   int n = 0;
   for (const std::optional<std::string>& path : paths) {
     SCOPED_TRACE(path.value_or("(unset)"));
-    testutil::ScopedCwd fresh(makeDir(tmp_ / ("case" + std::to_string(n++))));
+    testutil::ScopedCwd fresh(makeDir(runs_ / ("case" + std::to_string(n++))));
     testutil::ScopedEnv env("PATH", path);
     const Result<OutputResult> result = produce("doc", true);
     ASSERT_FALSE(result.ok());
@@ -245,18 +249,18 @@ TEST_F(OutputTest, TypesetterThatCannotStart) {
 TEST_F(OutputTest, ArgumentZeroIsTheBareName) {
   installFake();
   ASSERT_OK(produce("doc", false, "f"));
-  EXPECT_EQ(readFile(tmp_ / "argv0"), "typst");
+  EXPECT_EQ(readFile(runs_.rec("argv0")), "typst");
   EXPECT_EQ(recordedArgs(), (std::vector<std::string>{"compile", "-", "out.pdf",
                                                       "--font-path", "f"}));
 }
 
 TEST_F(OutputTest, FindingTheTypesetter) {
   const std::string rel = makeDir(work_ + "/rel");
-  const std::string other = makeDir(tmp_ / "other");
-  const std::string linked = makeDir(tmp_ / "linked");
-  const std::string empty = makeDir(tmp_ / "empty");
-  const std::string dirOnly = makeDir(tmp_ / "dironly");
-  const std::string plain = makeDir(tmp_ / "plain");
+  const std::string other = makeDir(runs_ / "other");
+  const std::string linked = makeDir(runs_ / "linked");
+  const std::string empty = makeDir(runs_ / "empty");
+  const std::string dirOnly = makeDir(runs_ / "dironly");
+  const std::string plain = makeDir(runs_ / "plain");
   // Copies: each is a file of its own.
   testutil::installFakeTypst(rel);
   testutil::installFakeTypst(work_);

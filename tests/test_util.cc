@@ -152,8 +152,12 @@ std::optional<std::string> missing(
   return std::nullopt;
 }
 
-ProgramRuns::ProgramRuns() {
-  for (const char* dir : {"bin", "work", "rec"}) makeDir(tmp_ / dir);
+ProgramRuns::ProgramRuns(std::string workName)
+    : workName_(std::move(workName)) {
+  for (const std::string& dir :
+       {std::string("bin"), workName_, std::string("rec")}) {
+    makeDir(tmp_ / dir);
+  }
   installFakeTypst(tmp_ / "bin");
 }
 
@@ -172,7 +176,7 @@ std::string ProgramRuns::bin(std::string_view name) const {
   return inside(tmp_ / "bin", name);
 }
 std::string ProgramRuns::work(std::string_view name) const {
-  return inside(tmp_ / "work", name);
+  return inside(tmp_ / workName_, name);
 }
 std::string ProgramRuns::rec(std::string_view name) const {
   return inside(tmp_ / "rec", name);

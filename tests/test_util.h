@@ -158,11 +158,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
 // stand-in typesetter (tests/fake_typst):
 //   bin/   the stand-in, under the name the program looks for; the search
 //          path of every run unless a run says otherwise
-//   work/  the working directory of every run
+//   work/  the working directory of every run (under another name when
+//          one is given)
 //   rec/   what the stand-in records
 class ProgramRuns {
  public:
-  ProgramRuns();
+  explicit ProgramRuns(std::string workName = "work");
 
   // name inside the scratch directory, bin/, work/ or rec/.
   std::string operator/(std::string_view name) const { return tmp_ / name; }
@@ -187,6 +188,7 @@ class ProgramRuns {
 
  private:
   TempDir tmp_;
+  std::string workName_;
 };
 
 // Whether this build runs under AddressSanitizer, whose allocator reserves

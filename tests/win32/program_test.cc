@@ -16,14 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 
+// Runs in a working folder with a Cyrillic name, as many users' are.
 class Win32ProgramTest : public testing::Test {
  protected:
-  Win32ProgramTest() {
-    testutil::makeDir(bin_);
-    testutil::makeDir(work_);
-    testutil::writeFile(doc_, testutil::kNamedTemplate);
-    testutil::installFakeTypst(bin_);
-  }
+  Win32ProgramTest() { testutil::writeFile(doc_, testutil::kNamedTemplate); }
 
   // Runs codebook.exe in work_ with the template, the search path and the
   // stand-in's mode; "BIN" in searchPath is bin_.
@@ -35,25 +31,19 @@ class Win32ProgramTest : public testing::Test {
       searchPath.replace(at, 3, bin_);
     }
     args.insert(args.begin(), {testutil::codebookPath(), "-doc", doc_});
-    return testutil::runProcess(args, work_,
-                                {{"PATH", searchPath},
-                                 {"PATHEXT", std::nullopt},
-                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-                                 {"CODEBOOK_FAKE_MODE", mode}});
+    return runs_.run(args, {{"PATH", searchPath},
+                            {"PATHEXT", std::nullopt},
+                            {"CODEBOOK_FAKE_MODE", mode}});
   }
 
-  std::string recordedArgs() const { return testutil::readFile(tmp_ / "args"); }
-  std::string recordedInput() const {
-    return testutil::readFile(tmp_ / "stdin");
-  }
-  std::string work(const std::string& name) const {
-    return work_ + "\\" + name;
-  }
+  std::string recordedArgs() const { return runs_.record("args"); }
+  std::string recordedInput() const { return runs_.record("stdin"); }
+  std::string work(const std::string& name) const { return runs_.work(name); }
 
-  testutil::TempDir tmp_;
-  const std::string bin_ = tmp_ / "bin";
-  const std::string work_ = tmp_ / "работа";
-  const std::string doc_ = tmp_ / "шаблон.typ";
+  testutil::ProgramRuns runs_{"работа"};
+  const std::string bin_ = runs_.bin("");
+  const std::string work_ = runs_.work("");
+  const std::string doc_ = runs_ / "шаблон.typ";
 };
 
 // The typesetter ends with the program, however the program ends: here by
@@ -65,7 +55,8 @@ TEST_F(Win32ProgramTest, TypesetterEndsWithTheProgram) {
   std::thread t([&] { result = run({"-count", "3"}, "BIN", "sleep=120000"); });
   std::string ids;
   for (int i = 0; i < 6000 && ids.empty(); ++i) {
-    if (testutil::exists(tmp_ / "ids")) ids = testutil::readFile(tmp_ / "ids");
+    if (testutil::exists(runs_.rec("ids")))
+      ids = testutil::readFile(runs_.rec("ids"));
     ::Sleep(10);
   }
   ASSERT_FALSE(ids.empty());
@@ -83,7 +74,7 @@ TEST_F(Win32ProgramTest, TypesetterEndsWithTheProgram) {
   EXPECT_EQ(result.exitStatus, 9);
   EXPECT_EQ(::WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
   ::CloseHandle(child);
-  EXPECT_FALSE(testutil::exists(tmp_ / "stdin"));
+  EXPECT_FALSE(testutil::exists(runs_.rec("stdin")));
 }
 
 TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
@@ -95,7 +86,7 @@ TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
     EXPECT_TRUE(testutil::isReadOnly(work(pdf)));
   }
   EXPECT_EQ(recordedArgs(), "compile\0-\0out_1.pdf\0"s);
-  EXPECT_EQ(testutil::readFile(tmp_ / "argv0"), "typst");
+  EXPECT_EQ(testutil::readFile(runs_.rec("argv0")), "typst");
   const std::string doc = recordedInput();
   EXPECT_EQ(doc.rfind("/* columns */ #columns(4)\n", 0), 0u) << doc;
   EXPECT_FALSE(testutil::exists(work("out.typ")));
@@ -191,7 +182,7 @@ TEST_F(Win32ProgramTest, OptionAndFileErrors) {
 }
 
 TEST_F(Win32ProgramTest, Outcomes) {
-  testutil::makeDir(tmp_ / "dironly\\typst.exe");
+  testutil::makeDir(runs_ / "dironly\\typst.exe");
   const struct {
     std::string mode;
     std::string searchPath;
@@ -213,7 +204,7 @@ TEST_F(Win32ProgramTest, Outcomes) {
        "typst завершился успешно, но файл out.pdf не похож на PDF; он "
        "оставлен как есть\n"},
       {"", "", 1, "", kNotFound + "\n"s},
-      {"", tmp_ / "dironly", 1, "", kNotFound + "\n"s},
+      {"", runs_ / "dironly", 1, "", kNotFound + "\n"s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + " on " + c.searchPath);
@@ -231,24 +222,20 @@ TEST_F(Win32ProgramTest, TypesetterInTheWorkingFolderIsRefused) {
   const testutil::ProcessResult result = run({});
   EXPECT_EQ(result.exitStatus, 1u);
   EXPECT_EQ(result.err, kRelative + "\n"s);
-  EXPECT_FALSE(testutil::exists(tmp_ / "args"));
+  EXPECT_FALSE(testutil::exists(runs_.rec("args")));
 }
 
 // As unpacked from the zip: the template beside codebook.exe serves a run
 // from any folder, and an explicit -doc is still taken as given.
 TEST_F(Win32ProgramTest, TemplateBesideTheProgramServesAnyFolder) {
-  const std::string app = tmp_ / "программа";
+  const std::string app = runs_ / "программа";
   testutil::makeDir(app);
   testutil::copyFile(testutil::codebookPath(), app + "\\codebook.exe");
   testutil::writeFile(app + "\\dravelinA7.typ",
                       "// beside\n" + std::string(testutil::kNamedTemplate));
   const auto runApp = [&](std::vector<std::string> args) {
     args.insert(args.begin(), app + "\\codebook.exe");
-    return testutil::runProcess(args, work_,
-                                {{"PATH", bin_},
-                                 {"PATHEXT", std::nullopt},
-                                 {"CODEBOOK_FAKE_RECORD", tmp_.path()},
-                                 {"CODEBOOK_FAKE_MODE", ""}});
+    return runs_.run(args, {{"PATHEXT", std::nullopt}});
   };
   testutil::ProcessResult result = runApp({"-count", "2"});
   EXPECT_EQ(result.exitStatus, 0u) << result.err;
@@ -272,8 +259,8 @@ class Win32BatchTest : public Win32ProgramTest {
 
  private:
   const std::string cmdBin_ = [this] {
-    testutil::makeDir(tmp_ / "cmd bin");
-    return tmp_ / "cmd bin";
+    testutil::makeDir(runs_ / "cmd bin");
+    return runs_ / "cmd bin";
   }();
 };
 
@@ -316,7 +303,7 @@ TEST_F(Win32BatchTest, WhatCmdWouldChangeIsRefused) {
                                0),
               0u)
         << result.err;
-    EXPECT_FALSE(testutil::exists(tmp_ / "args"));
+    EXPECT_FALSE(testutil::exists(runs_.rec("args")));
   }
 }
 
