@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/strings.h"
 #include "base/utf8.h"
 
 namespace codebook {
@@ -30,15 +31,10 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
   std::string text;
   if (!presets.empty()) {
     // Items are matched exactly: no trimming, no case folding.
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = presets.find(',', start);
-      const std::string_view item = presets.substr(start, comma - start);
+    for (const std::string& item : splitAt(presets, ',')) {
       for (const Preset& preset : kPresets) {
         if (item == preset.name) text += preset.characters;
       }
-      if (comma == presets.npos) break;
-      start = comma + 1;
     }
   } else {
     text = alphabet;

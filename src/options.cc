@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/strings.h"
 #include "src/quote.h"
 
 namespace codebook {
@@ -54,26 +55,39 @@ const OptionSpec* findOption(std::string_view name) {
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const char lower = static_cast<char>(c | 0x20);
+  const char lower = lowerAscii(c);
   if (lower >= 'a' && lower <= 'z') return lower - 'a' + 10;
   return -1;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// The base a number's prefix names ("0b", "0o" or "0x" in either case,
+// followed by at least one more byte); 0 when it has none. The prefix is
+// two bytes long.
+unsigned prefixedBase(std::string_view s) {
+  if (s.size() < 3 || s[0] != '0') return 0;
+  switch (lowerAscii(s[1])) {
+    case 'b':
+      return 2;
+    case 'o':
+      return 8;
+    case 'x':
+      return 16;
+    default:
+      return 0;
+  }
+}
 
 // An underscore may only stand between digits, where a base prefix counts
-// as a digit.
+// as a digit. (A bare "0x" holds no underscore, so where the prefix needs
+// a third byte makes no difference here.)
 bool underscoresWellPlaced(std::string_view s) {
   char seen = '^';  // '^' start, '0' digit or prefix, '_' underscore, '!' other
   std::size_t i = 0;
-  bool hex = false;
-  if (s.size() >= 2 && s[0] == '0') {
-    const char p = lowerAscii(s[1]);
-    if (p == 'b' || p == 'o' || p == 'x') {
-      i = 2;
-      seen = '0';
-      hex = p == 'x';
-    }
+  const unsigned prefixed = prefixedBase(s);
+  const bool hex = prefixed == 16;
+  if (prefixed != 0) {
+    i = 2;
+    seen = '0';
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
@@ -99,21 +113,12 @@ Result<std::uint64_t> parseUnsigned(std::string_view text) {
 
   std::string_view digits = text;
   unsigned base = 10;
-  if (text[0] == '0') {
-    const char p = text.size() >= 3 ? lowerAscii(text[1]) : '\0';
-    if (p == 'b') {
-      base = 2;
-      digits.remove_prefix(2);
-    } else if (p == 'o') {
-      base = 8;
-      digits.remove_prefix(2);
-    } else if (p == 'x') {
-      base = 16;
-      digits.remove_prefix(2);
-    } else {
-      base = 8;
-      digits.remove_prefix(1);
-    }
+  if (const unsigned prefixed = prefixedBase(text); prefixed != 0) {
+    base = prefixed;
+    digits.remove_prefix(2);
+  } else if (text[0] == '0') {
+    base = 8;  // a bare leading zero, as in C
+    digits.remove_prefix(1);
   }
 
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/strings.h"
+
 namespace codebook {
 
 namespace {
@@ -52,12 +54,7 @@ void ProgressLine::finish() {
   if (finished_) return;
   finished_ = true;
   if (shownPercent_ < 0) return;
-  // Built in place: g++ 12 at -O3 takes "\r" + std::string(...) for an
-  // overlapping copy (-Wrestrict), which fails the warnings-as-errors build.
-  std::string blank(shownWidth_ + 2, ' ');
-  blank.front() = '\r';
-  blank.back() = '\r';
-  sink_(blank);
+  sink_(concat("\r", std::string(shownWidth_, ' '), "\r"));
 }
 
 }  // namespace codebook

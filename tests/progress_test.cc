@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "src/draw.h"
 #include "tests/test_util.h"
 
@@ -98,16 +99,7 @@ TEST(ProgressLine, DrawFinishesTheLineItShowed) {
   // over all of its line.
   const std::string tail = t.written.substr(t.written.rfind('%') + 1);
   ASSERT_GE(tail.size(), 16u + 2);
-  // g++ 12 at -O3 sees an overlapping memcpy in char_traits::copy under this
-  // concatenation that cannot happen (GCC bug 105329, a false -Wrestrict).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-  EXPECT_EQ(tail, "\r" + std::string(tail.size() - 2, ' ') + "\r");
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+  EXPECT_EQ(tail, concat("\r", std::string(tail.size() - 2, ' '), "\r"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "typst/typst.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "typst/buffer.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
-#include "typst/typst.h"
 
 namespace codebook::typst {
 

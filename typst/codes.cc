@@ -1,3 +1,5 @@
+#include "typst/typst.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,6 @@
 #include "typst/buffer.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
-#include "typst/typst.h"
 
 namespace codebook::typst {
 namespace {

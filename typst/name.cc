@@ -1,38 +1,26 @@
+#include "typst/typst.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "base/strings.h"
 #include "base/utf8.h"
 #include "typst/buffer.h"
 #include "typst/escaper.h"
 #include "typst/fill.h"
-#include "typst/typst.h"
 
 namespace codebook::typst {
-namespace {
-
-// Cut at every comma; parts keep their spaces and may be empty, so that the
-// user gets exactly the names typed.
-std::vector<std::string_view> splitNames(std::string_view names) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    std::size_t comma = names.find(',');
-    parts.push_back(names.substr(0, comma));
-    if (comma == std::string_view::npos) return parts;
-    names.remove_prefix(comma + 1);
-  }
-}
-
-}  // namespace
-
 Result<std::string> InsertName(std::string_view doc, std::string_view names) {
   return withoutThrowing([&]() -> Result<std::string> {
     // Decoded here, inside the guard, so that running out of memory on a
     // long name is reported like any other filling step.
     const std::string text = utf8::encode(utf8::decode(names));
-    std::vector<std::string_view> parts = splitNames(text);
+    // Cut at every comma; parts keep their spaces and may be empty, so that
+    // the user gets exactly the names typed.
+    const std::vector<std::string> parts = splitAt(text, ',');
     TRY_ASSIGN(a, parseStr(doc, kNameMarker));
     TRY_ASSIGN(b, parseStr(doc, kHeadingMarker));
     std::size_t r = doc.find(kHeadingName, b);

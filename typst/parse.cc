@@ -1,6 +1,6 @@
-#include <string>
-
 #include "typst/fill.h"
+
+#include <string>
 
 namespace codebook::typst {
 

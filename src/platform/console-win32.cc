@@ -31,12 +31,7 @@ DWORD writeConsole(HANDLE handle, std::string_view text) {
   const std::wstring wide = win32::widen(text);
   std::wstring_view left = wide;
   while (!left.empty()) {
-    std::size_t chunk = std::min<std::size_t>(left.size(), 8192);
-    // A surrogate pair stays in one call.
-    if (chunk < left.size() && chunk > 1 && left[chunk - 1] >= 0xD800 &&
-        left[chunk - 1] <= 0xDBFF) {
-      --chunk;
-    }
+    const std::size_t chunk = win32::wholeUnits(left, 8192);
     DWORD written = 0;
     if (!::WriteConsoleW(handle, left.data(), static_cast<DWORD>(chunk),
                          &written, nullptr)) {

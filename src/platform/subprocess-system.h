@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/strings.h"
 #include "src/platform/files.h"
 #include "src/platform/subprocess.h"
 
 namespace codebook::platform::system {
 
-// Every part of text between separators, empty ones included.
-std::vector<std::string> splitAt(std::string_view text, char separator);
+// Search paths are cut with the program's one splitAt (base/strings.h).
+using ::codebook::splitAt;
 
 // Whether dir names the same directory whatever the current one is.
 bool isAbsolute(const std::string& dir);

@@ -9,16 +9,6 @@ namespace codebook::platform {
 
 namespace system {
 
-std::vector<std::string> splitAt(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t end = text.find(separator);
-    parts.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) return parts;
-    text.remove_prefix(end + 1);
-  }
-}
-
 Result<std::string> findAlong(const std::string& name,
                               const std::vector<std::string>& dirs,
                               const std::vector<std::string>& suffixes) {

@@ -75,15 +75,19 @@ std::wstring widen(std::string_view utf8) {
   return out;
 }
 
+std::size_t wholeUnits(std::wstring_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  // A high surrogate at the end waits for its low half.
+  if (most > 1 && text[most - 1] >= 0xD800 && text[most - 1] <= 0xDBFF) {
+    return most - 1;
+  }
+  return most;
+}
+
 std::string narrow(std::wstring_view utf16) {
   std::string out;
   while (!utf16.empty()) {
-    std::size_t take = std::min<std::size_t>(utf16.size(), INT_MAX / 4);
-    // Keep a surrogate pair together.
-    if (take < utf16.size() && take > 1 && utf16[take - 1] >= 0xD800 &&
-        utf16[take - 1] <= 0xDBFF) {
-      --take;
-    }
+    const std::size_t take = wholeUnits(utf16, INT_MAX / 4);
     const int inLen = static_cast<int>(take);
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inLen,
                                         nullptr, 0, nullptr, nullptr);

@@ -71,6 +71,9 @@ Result<SecurityDescriptor> currentUserOnly();
 // and messages that must still be shown.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
+// How many of text's first `most` UTF-16 units to pass in one call so that
+// a surrogate pair is never split between two: `most`, or one less.
+std::size_t wholeUnits(std::wstring_view text, std::size_t most);
 
 // One variable of this process's environment; nullopt when it is not set.
 std::optional<std::string> environmentVariable(std::string_view name);
