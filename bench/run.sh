@@ -7,33 +7,18 @@
 # Usage: bench/run.sh [build-dir]   (default build-bench)
 #   ROUNDS=10 RUNS=2: hyperfine rounds, runs per command and round
 #   MEM_RUNS=3: runs whose median peak size is shown
-set -euo pipefail
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build-bench}" && pwd)
-codebook=$build/codebook
+source "$(dirname "$0")/lib.sh"
+bench_setup run.sh "${1:-}" hyperfine jq /usr/bin/time
 template=$repo/dravelinA7.typ
 rounds=${ROUNDS:-10}
 runs=${RUNS:-2} # per command and round
 mem_runs=${MEM_RUNS:-3}
-
-for tool in hyperfine jq /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
-done
-for program in "$codebook" "$build/fake_typst"; do
-  [ -x "$program" ] || { echo "run.sh: no $program; build first" >&2; exit 1; }
-done
-[ -f "$template" ] || { echo "run.sh: no $template" >&2; exit 1; }
-
-typst_dir=$("$repo/tools/ensure-typst")
-real_path="${typst_dir:+$typst_dir:}$PATH"
+[ -x "$build/fake_typst" ] || { echo "run.sh: no $build/fake_typst; build first" >&2; exit 1; }
 
 # Output names never replace earlier files, so every run works in a scratch
 # directory that is emptied before each timed command.
-scratch=$(mktemp -d)
-trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
-
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+bench_scratch
+hyperfine_args=(--prepare 'rm -f out.pdf out.typ')
 
 # The stand-in typesetter of the tests (tests/fake_typst): it drains the
 # document and leaves a stub PDF where the real one would put it, so that
@@ -53,29 +38,9 @@ mem_rows=()
 # comes and goes, so the commands take turns in several short rounds and the
 # medians are over all rounds together.
 stat_of() {  # json-glob command-name -> "median-wall-ms mean-cpu-ms"
-  jq -rs --arg n "$2" '
-    def median: sort | if length % 2 == 1 then .[length / 2 | floor]
-                       else (.[length / 2 - 1] + .[length / 2]) / 2 end;
+  jq -rs --arg n "$2" "$JQ_MEDIAN"'
     [.[].results[] | select(.command == $n)] |
     "\([.[].times[]] | median * 1000) \([.[] | .user + .system] | add / length * 1000)"' $1
-}
-in_rounds() {  # tag dir runs-each, then NAME COMMAND pairs
-  local tag=$1 dir=$2 runs_each=$3; shift 3
-  local forward=() backward=()
-  while [ $# -gt 0 ]; do
-    forward+=(-n "$1" "$2")
-    backward=(-n "$1" "$2" "${backward[@]}")
-    shift 2
-  done
-  # Every other round in reverse, so that no command always runs first.
-  for r in $(seq "$rounds"); do
-    local order=("${forward[@]}")
-    [ $((r % 2)) -eq 0 ] && order=("${backward[@]}")
-    # One warm-up in the first round fills the caches for all that follow.
-    hyperfine --warmup "$((r == 1))" --runs "$runs_each" --style basic \
-      --prepare 'rm -f out.pdf out.typ' --export-json "$dir/$tag-$r.json" \
-      "${order[@]}" >&2
-  done
 }
 e2e() {
   local name=$1; shift
@@ -86,14 +51,14 @@ e2e() {
     export PATH=$real_path
     # The very document the timed run typesets, kept as ref.typ.
     "$codebook" -doc "$template" -source -output ref "$@" >/dev/null
-    in_rounds real "$dir" "$runs" \
+    in_rounds "$dir/real" "$runs" \
       codebook "$codebook -doc $template $*" \
       file 'typst compile ref.typ out.pdf' \
       stdin 'typst compile - out.pdf <ref.typ'
     # The program's own share: the same run with the stand-in typesetter,
     # against the stand-in alone.
     export PATH=$fake:$PATH
-    in_rounds own "$dir" "$((runs * 3))" \
+    in_rounds "$dir/own" "$((runs * 3))" \
       codebook "$codebook -doc $template $*" \
       stand-in 'typst compile - out.pdf <ref.typ'
   )

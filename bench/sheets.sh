@@ -7,26 +7,16 @@
 # Usage: bench/sheets.sh [build-dir]   (default build-bench, or build)
 #   COUNT=10000 LEN=8: the codes; NAMES: -name for every document (none)
 #   ROUNDS=5: rounds of one run per document, after one warm-up each
-set -euo pipefail
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$repo/build-bench}
-[ -x "$build/codebook" ] || build=$repo/build
-codebook=$(cd "$build" && pwd)/codebook
+source "$(dirname "$0")/lib.sh"
+dir=${1:-$repo/build-bench}
+[ -x "$dir/codebook" ] || dir=$repo/build
+bench_setup sheets.sh "$dir" hyperfine jq
 count=${COUNT:-10000}
 len=${LEN:-8}
 rounds=${ROUNDS:-5}
 names=(${NAMES:+-name "$NAMES"})
 
-for tool in hyperfine jq; do
-  command -v "$tool" >/dev/null || { echo "sheets.sh: $tool is missing" >&2; exit 1; }
-done
-[ -x "$codebook" ] || { echo "sheets.sh: no $codebook; build first" >&2; exit 1; }
-typst_dir=$("$repo/tools/ensure-typst")
-export PATH="${typst_dir:+$typst_dir:}$PATH"
-
-scratch=$(mktemp -d)
-trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+bench_scratch
 cd "$scratch"
 
 templates=(A7 A4 Letter A4Large LetterLarge)
@@ -50,17 +40,11 @@ for t in "${templates[@]}"; do
   echo "$t: $(wc -c <"$t.typ") bytes, $(pdfinfo "$t-warm.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}') pages" >&2
 done
 
-for r in $(seq "$rounds"); do
-  order=("${templates[@]}")
-  [ $((r % 2)) -eq 0 ] && order=(LetterLarge A4Large Letter A4 A7)
-  args=()
-  for t in "${order[@]}"; do args+=(-n "$t" "typst compile $t.typ $t.pdf"); done
-  hyperfine --runs 1 --style none --export-json "round-$r.json" "${args[@]}" >/dev/null
-done
+commands=()
+for t in "${templates[@]}"; do commands+=("$t" "typst compile $t.typ $t.pdf"); done
+WARMUP=0 in_rounds round 1 "${commands[@]}" 2>/dev/null
 
-jq -rs --arg base A7 '
-  def median: sort | if length % 2 == 1 then .[length / 2 | floor]
-                     else (.[length / 2 - 1] + .[length / 2]) / 2 end;
+jq -rs --arg base A7 "$JQ_MEDIAN"'
   [.[].results[]] | group_by(.command) | map({name: .[0].command,
     wall: ([.[].times[]] | median * 1000),
     cpu: ([.[] | .user + .system] | add / length * 1000)}) as $rows

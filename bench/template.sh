@@ -4,23 +4,18 @@
 # hyperfine of `typst compile` on both filled documents.
 # Usage: bench/template.sh [build-dir] [count] [len]   (default build-bench 10000 8)
 #   ROUNDS=5 RUNS=2: hyperfine rounds, runs per command and round
-set -euo pipefail
-
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build-bench}" && pwd)
+source "$(dirname "$0")/lib.sh"
+bench_setup template.sh "${1:-}" hyperfine jq
 count=${2:-10000}
 len=${3:-8}
 rounds=${ROUNDS:-5}
 runs=${RUNS:-2}
 
-typst_dir=$("$repo/tools/ensure-typst")
-export PATH="${typst_dir:+$typst_dir:}$PATH"
-scratch=$(mktemp -d)
-trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+bench_scratch
 cd "$scratch"
 
-"$build/codebook" -doc "$repo/dravelinA7.typ" -count "$count" -len "$len" -source -output full >/dev/null
-"$build/codebook" -doc "$repo/bench/minimal.typ" -count 0 -len "$len" -source -output minimal >/dev/null
+"$codebook" -doc "$repo/dravelinA7.typ" -count "$count" -len "$len" -source -output full >/dev/null
+"$codebook" -doc "$repo/bench/minimal.typ" -count 0 -len "$len" -source -output minimal >/dev/null
 # The codes are the one line after their marker: give the minimal document
 # the default one's.
 awk 'found { print; exit } /\/\* codes \*\/ #let codes = \(/ { found = 1 }' full.typ >codes.line
@@ -28,14 +23,9 @@ awk '
   /\/\* codes \*\/ #let codes = \(/ { print; getline line < "codes.line"; print line; next }
   { print }' minimal.typ >minimal-filled.typ
 
-for r in $(seq "$rounds"); do
-  order=(-n default 'typst compile full.typ out.pdf' -n minimal 'typst compile minimal-filled.typ out.pdf')
-  [ $((r % 2)) -eq 0 ] && order=(-n minimal 'typst compile minimal-filled.typ out.pdf' -n default 'typst compile full.typ out.pdf')
-  hyperfine --warmup "$((r == 1))" --runs "$runs" --style basic --export-json "r$r.json" "${order[@]}" >&2
-done
-jq -rs '
-  def median: sort | if length % 2 == 1 then .[length / 2 | floor]
-                     else (.[length / 2 - 1] + .[length / 2]) / 2 end;
+in_rounds r "$runs" default 'typst compile full.typ out.pdf' \
+  minimal 'typst compile minimal-filled.typ out.pdf'
+jq -rs "$JQ_MEDIAN"'
   [.[].results[]] | group_by(.command) | map({(.[0].command): {
     wall: ([.[].times[]] | median * 1000),
     cpu: ([.[] | .user + .system] | add / length * 1000)}}) | add |

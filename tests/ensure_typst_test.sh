@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # A copy beside an installed-looking bundled typesetter, so that nothing is
 # fetched.
 mkdir -p "$work/tools/typst/node_modules" "$work/bin"
-cp "$1" "$work/tools/ensure-typst"
+cp "$1" "$(dirname "$1")/install-missing.sh" "$work/tools/"
 cat >"$work/bin/typst" <<'FAKE'
 #!/bin/sh
 printf '%s\n' "$FAKE_TYPST_SAYS"
