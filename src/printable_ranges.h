@@ -5,6 +5,8 @@
 #ifndef CODEBOOK_PRINTABLE_RANGES_H_
 #define CODEBOOK_PRINTABLE_RANGES_H_
 
+namespace codebook {
+
 // First and last code point of a run of printable ones; ascending.
 struct PrintableRange {
   char32_t first;
@@ -193,5 +195,7 @@ inline constexpr PrintableRange kPrintableRanges[] = {
     {0x30000, 0x3134a}, {0x31350, 0x323af}, {0xe0100, 0xe01ef},
 };
 // clang-format on
+
+}  // namespace codebook
 
 #endif  // CODEBOOK_PRINTABLE_RANGES_H_

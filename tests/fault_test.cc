@@ -93,10 +93,12 @@ TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
   EXPECT_NE(got.find("#codes.join()\n"), got.npos);
 }
 
+// The two typesetters wait for each other (meet=2): the runs overlap,
+// whatever the machine's load.
 TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
   testutil::ProcessResult a, b;
-  std::thread ta([&] { a = run({"-source", "-count", "2000"}); });
-  std::thread tb([&] { b = run({"-source", "-count", "2000"}); });
+  std::thread ta([&] { a = run({"-source", "-count", "2000"}, {}, "meet=2"); });
+  std::thread tb([&] { b = run({"-source", "-count", "2000"}, {}, "meet=2"); });
   ta.join();
   tb.join();
   // Each run takes a pair of its own, however the two interleave.

@@ -172,8 +172,10 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
 TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   const auto create = [](const char* path, std::string_view data) {
     platform::FileId id;
-    EXPECT_EQ(*platform::createNewFile(path, data, &id),
-              platform::NewFile::kCreated);
+    const Result<platform::NewFile> made =
+        platform::createNewFile(path, data, &id);
+    EXPECT_OK(made);
+    if (made) EXPECT_EQ(*made, platform::NewFile::kCreated) << path;
     return id;
   };
   const platform::FileId empty = create("empty", "");

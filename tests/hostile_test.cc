@@ -148,9 +148,11 @@ TEST_F(HostileTest, FilesAreOwnerOnlyDuringAndAfterTheRun) {
   }
 }
 
-// Runs started together each get a pair of their own and say which.
+// Runs started together each get a pair of their own and say which. The
+// three typesetters wait for one another (meet=3), so the runs hold their
+// names at the same time, whatever the machine's load.
 TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
-  setFake("sleep=200");
+  setFake("meet=3");
   for (const bool source : {false, true}) {
     SCOPED_TRACE(source ? "-source" : "default");
     std::vector<std::string> args = {"-count", "3"};
@@ -179,6 +181,11 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
       EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
     }
     for (const std::string& f : outputs()) fs::remove(runs_.work(f));
+    for (const auto& entry : fs::directory_iterator(runs_.rec(""))) {
+      if (entry.path().filename().string().starts_with("arrived-")) {
+        fs::remove(entry.path());
+      }
+    }
   }
 }
 

@@ -1,3 +1,8 @@
+// The process's own edges on POSIX systems: the signals a run starts with,
+// arguments as given (already UTF-8), and standard output and error
+// written whole.
+#include "src/platform/console.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -6,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/platform/console.h"
 #include "src/platform/system_error.h"
 
 namespace codebook::platform {

@@ -1,3 +1,7 @@
+// File-system access on POSIX systems: whole reads, new files made with
+// O_EXCL, links never followed, and read-only marking by the mode bits.
+#include "src/platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +12,6 @@
 #include <new>
 
 #include "src/platform/files-common.h"
-#include "src/platform/files.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"

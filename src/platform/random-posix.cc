@@ -1,7 +1,10 @@
+// The secure random source on POSIX systems: getrandom or getentropy
+// (posix_calls.h), two bytes per request.
+#include "src/platform/random.h"
+
 #include <cerrno>
 
 #include "src/platform/posix_calls.h"
-#include "src/platform/random.h"
 #include "src/platform/system_error.h"
 
 namespace codebook::platform {

@@ -1,7 +1,8 @@
+// errno values as the program reports them: strerror's words.
+#include "src/platform/system_error.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include "src/platform/system_error.h"
 
 namespace codebook::platform {
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 struct Mode {
   unsigned sleepMs = 0;
+  unsigned meet = 0;
   unsigned holdSeconds = 0;
   std::optional<std::uint32_t> exitStatus;
   std::optional<int> signal;
@@ -52,6 +55,8 @@ Mode parseMode(std::string_view text) {
     };
     if (key == "sleep") {
       mode.sleepMs = static_cast<unsigned>(number());
+    } else if (key == "meet") {
+      mode.meet = static_cast<unsigned>(number());
     } else if (key == "hold") {
       mode.holdSeconds = static_cast<unsigned>(number());
     } else if (key == "exit") {
@@ -124,6 +129,27 @@ int run(const std::vector<std::string>& argv) {
 
   if (mode.sleepMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mode.sleepMs));
+  }
+  if (mode.meet > 0 && record) {
+    // Named by a random number: copies of this program have no other name
+    // that is sure to differ on every system.
+    recordAs(("arrived-" + std::to_string(std::random_device()())).c_str(), "");
+    const auto arrived = [&] {
+      unsigned n = 0;
+      for (const auto& entry : fs::directory_iterator(pathOf(*record))) {
+        if (entry.path().filename().string().starts_with("arrived-")) ++n;
+      }
+      return n;
+    };
+    // A generous bound, only for a run that never overlaps.
+    for (int i = 0; arrived() < mode.meet; ++i) {
+      if (i == 12000) {
+        std::cerr << "fake_typst: only " << arrived() << " of " << mode.meet
+                  << " copies met\n";
+        return 4;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   if (mode.holdSeconds > 0) {
     recordAs("holder", holdInputInBackground(mode.holdSeconds));

@@ -11,6 +11,11 @@
 //       appears whole).
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
 //       sleep=MS     waits before anything else;
+//       meet=N       leaves a file `arrived-ID` in the record folder and
+//                    waits until N such files are there, so that runs meant
+//                    to overlap are proved to without reading the clock;
+//                    when they are not all there within two minutes, ends
+//                    with status 4, input unread, no PDF;
 //       hold=S       leaves a background child holding standard input open
 //                    for S seconds, and records its process id as `holder`;
 //       exit=N       ends with status N, input unread, no PDF;
