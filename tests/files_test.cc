@@ -175,7 +175,9 @@ TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
     const Result<platform::NewFile> made =
         platform::createNewFile(path, data, &id);
     EXPECT_OK(made);
-    if (made) EXPECT_EQ(*made, platform::NewFile::kCreated) << path;
+    if (made) {
+      EXPECT_EQ(*made, platform::NewFile::kCreated) << path;
+    }
     return id;
   };
   const platform::FileId empty = create("empty", "");
