@@ -45,6 +45,17 @@ TEST(Win32Text, RoundTripsThroughUtf16) {
   EXPECT_EQ(narrow(widen("a\xFF")), "a\xEF\xBF\xBD");  // invalid → U+FFFD
 }
 
+// Text handed to the system in pieces never splits a surrogate pair.
+TEST(Win32Text, PiecesKeepSurrogatePairsTogether) {
+  using platform::win32::wholeUnits;
+  const std::wstring smile = L"ab\xD83D\xDE00";
+  EXPECT_EQ(wholeUnits(smile, 8), 4u);  // all of it
+  EXPECT_EQ(wholeUnits(smile, 4), 4u);
+  EXPECT_EQ(wholeUnits(smile, 3), 2u);  // the pair waits for the next piece
+  EXPECT_EQ(wholeUnits(smile, 2), 2u);
+  EXPECT_EQ(wholeUnits(L"\xD83D\xDE00", 1), 1u);  // no smaller piece there is
+}
+
 TEST(Win32CommandLine, EveryArgumentComesBackWhole) {
   const std::vector<std::wstring> tricky = {
       L"compile",
