@@ -35,8 +35,12 @@ if(NOT status EQUAL 0)
 endif()
 gzip_best(${root}/share/man/man1/codebook.1)
 gzip_best(${root}/share/man/ru/man1/codebook.1)
-# The copyright file carries the licence; a second copy would be redundant.
+# The copyright file carries the licence; a second copy would be redundant,
+# so the README's link to LICENSE leads there instead.
 file(REMOVE ${root}/share/doc/codebook/LICENSE)
+file(READ ${root}/share/doc/codebook/README.md readme)
+string(REPLACE "[LICENSE](LICENSE)" "[copyright](copyright)" readme "${readme}")
+file(WRITE ${root}/share/doc/codebook/README.md "${readme}")
 stage_doc(${root} codebook ${CPACK_CODEBOOK_DEBIAN_DIR}/copyright)
 
 # codebook-typst: the script runs with Debian's node by its path rather than
