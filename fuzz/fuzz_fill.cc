@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!named) return 0;
   const std::size_t nameAt = alpha->find(typst::kNameMarker);
   check(named->compare(0, nameAt, *alpha, 0, nameAt) == 0);
-  const std::string first = names.substr(0, names.find(','));
+  // Bytes that are not UTF-8 are written as U+FFFD, like the alphabet's.
+  const std::string decoded = utf8::encode(utf8::decode(names));
+  const std::string first = decoded.substr(0, decoded.find(','));
   check(named->find(std::string(typst::kNameMarker) + "1 = \"" +
                     typst::quoteEscaper.escape(first) + "\"\n") == nameAt);
   return 0;
