@@ -3,8 +3,9 @@
 # typesetter (typst.exe, Node.js and the Typst compiler), read back with
 # poppler: a default booklet with its source kept, one with Cyrillic names,
 # one with paths holding spaces, all in a folder with a Cyrillic name, and the
-# zip unpacked into a folder whose name has both. Standard error is a Linux
-# pipe throughout, as it is under CI.
+# zip unpacked into a folder whose name has both; each PDF read-only and
+# for its owner alone. Standard error is a Linux pipe throughout, as it is
+# under CI.
 #
 #   tests/windows_zip/e2e.sh WINE BUILD_DIR
 #
@@ -33,6 +34,8 @@ windows() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 export WINEPATH
 WINEPATH=$(windows "$program")
 
+# From here on every check runs, and each failure is counted.
+set +e
 failures=0
 fail() {
   echo "e2e: $*" >&2
@@ -74,18 +77,42 @@ check_booklet() {
   local attributes
   attributes=$(cd "$(dirname "$pdf")" && "$wine" cmd /c attrib "$(basename "$pdf")" 2>/dev/null | tr -d '\r')
   if [[ ! $attributes =~ ^[A-Z\ ]*R ]]; then fail "$pdf is not read-only: $attributes"; fi
+  owner_only "$pdf"
 }
+
+# Wine turns the access list a file is created with into its Unix mode: the
+# program's list for the current user alone leaves nothing for others, where
+# a file made with the folder's defaults is readable by all. The typesetter
+# writes into the file the program created, so the list must survive that.
+owner_only() {
+  local mode
+  mode=$(stat -c %A "$1" 2>/dev/null) || mode=missing
+  if [ "${mode:7:3}" != --- ]; then fail "$1 is open to others: $mode"; fi
+}
+
+# The check tells them apart: a file made with the folder's defaults.
+(cd "$work" && "$wine" cmd /c "echo x> plain.txt" >/dev/null 2>&1) || true
+if [ "$(stat -c %A "$work/plain.txt" 2>/dev/null | cut -c8-10)" = --- ]; then
+  fail "a plain file in the work folder is owner-only too: the check proves nothing"
+fi
+rm -f "$work/plain.txt"
 
 # 1. The default booklet, its source kept: every code of the source is in
 # the PDF.
 run -source && expect_saved out.pdf
 check_booklet "$work/out.pdf"
-codes=$(sed -n '/^\/\* codes \*\/ #let codes = ($/,/)$/p' "$work/out.typ" | grep -o '"[^"]*"' | tr -d '"')
+codes=$(sed -n '/^\/\* codes \*\/ #let codes = ($/,/)$/p' "$work/out.typ" 2>/dev/null |
+  grep -o '"[^"]*"' | tr -d '"') || true
 text=$(text_of "$work/out.pdf")
+owner_only "$work/out.typ"
 if [ "$(wc -l <<<"$codes")" -ne 100 ]; then fail "out.typ holds $(wc -l <<<"$codes") codes, not 100"; fi
+missing=()
 while read -r code; do
-  grep -qw -- "$code" <<<"$text" || fail "code $code of out.typ is not in out.pdf"
+  grep -qw -- "$code" <<<"$text" || missing+=("$code")
 done <<<"$codes"
+if [ "${#missing[@]}" -gt 0 ]; then
+  fail "${#missing[@]} codes of out.typ are not in out.pdf: ${missing[*]:0:5}"
+fi
 
 # 2. Cyrillic names, the document through standard input: the next free
 # name, and each name printed.
