@@ -19,20 +19,23 @@ using codebook::platform::win32::Handle;
 using codebook::platform::win32::narrow;
 using codebook::platform::win32::systemMessage;
 
-// The folder of this executable, however long its path.
+// The folder of this executable, however long its path; empty when the
+// system does not tell (never the current folder: node.exe is not taken
+// from wherever the user happens to be).
 std::wstring ownFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, path.data(),
                                          static_cast<DWORD>(path.size()));
-    if (n == 0) return L".";
+    if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
       break;
     }
     path.resize(path.size() * 2);
   }
-  return path.substr(0, path.find_last_of(L"\\/"));
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 // What follows argument zero on a command line, as the C runtime splits it:
@@ -95,7 +98,10 @@ int fail(const char* op, const std::wstring& node, DWORD err) {
 }  // namespace
 
 int wmain() {
-  const std::wstring folder = ownFolder() + L"\\typst-node\\";
+  std::wstring folder = ownFolder();
+  if (folder.empty())
+    return fail("GetModuleFileName", L"typst.exe", ::GetLastError());
+  folder.append(L"\\typst-node\\");
   const std::wstring node = folder + L"node.exe";
   // Neither path can hold a double quote: Windows allows none in a name.
   // Appended piece by piece: g++ 12 misreads a chain of + on strings.
