@@ -90,6 +90,12 @@ owner_only() {
   if [ "${mode:7:3}" != --- ]; then fail "$1 is open to others: $mode"; fi
 }
 
+# typst on PATH is the zip's, and its standard output comes through.
+version=$(cd "$work" && "$wine" cmd /c typst --version 2>&1 | tr -d '\r')
+if [[ ! $version =~ ^typst\ 0\.[0-9]+\.[0-9]+\ \(typst-ts-node-compiler\ [0-9.]+\)$ ]]; then
+  fail "typst --version says: $version"
+fi
+
 # The check tells them apart: a file made with the folder's defaults.
 (cd "$work" && "$wine" cmd /c "echo x> plain.txt" >/dev/null 2>&1) || true
 if [ "$(stat -c %A "$work/plain.txt" 2>/dev/null | cut -c8-10)" = --- ]; then
