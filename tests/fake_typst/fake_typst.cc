@@ -30,6 +30,7 @@ struct Mode {
   std::optional<std::string> pdfData;
   std::optional<std::uint32_t> failStatus;
   bool echo = false;
+  bool script = false;
 };
 
 // A mistyped mode would otherwise pass for the default and let a test
@@ -77,6 +78,8 @@ Mode parseMode(std::string_view text) {
       mode.failStatus = static_cast<std::uint32_t>(number());
     } else if (word == "echo") {
       mode.echo = true;
+    } else if (word == "script") {
+      mode.script = true;
     } else if (!word.empty()) {
       badMode(word);
     }
@@ -169,10 +172,11 @@ int run(const std::vector<std::string>& argv) {
   // "compile - PDF" names the PDF; "compile SOURCE.typ" implies it.
   fs::path pdf;
   std::string document = input;
-  if (argv.size() >= 4 && argv[2] == "-") {
-    pdf = pathOf(argv[3]);
-  } else if (argv.size() >= 3) {
-    const fs::path source = pathOf(argv[2]);
+  const std::size_t at = mode.script ? 1 : 0;  // the script's own path
+  if (argv.size() >= at + 4 && argv[at + 2] == "-") {
+    pdf = pathOf(argv[at + 3]);
+  } else if (argv.size() >= at + 3) {
+    const fs::path source = pathOf(argv[at + 2]);
     if (mode.echo) document = readFile(source);
     pdf = source;
     pdf.replace_extension(".pdf");

@@ -29,7 +29,9 @@
 //       pdfdata=T    writes T as the PDF, not a stub;
 //       echo         writes the document it got between the stub's first
 //                    and last line;
-//       fail=N       ends with status N once the PDF is written.
+//       fail=N       ends with status N once the PDF is written;
+//       script       acts as node.exe running a script: the first argument
+//                    is the script, and the command line follows it.
 //
 // Without a mode it reads its input whole and writes a small PDF stub: the
 // header line and the end-of-file line of a PDF.
