@@ -109,7 +109,7 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
     const std::string source = testutil::readFile(typ);
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
     EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
-              fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
+              fake_typst::pdfStub(source));
   }
 }
 

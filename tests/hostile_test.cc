@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
     "else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n%%%%EOF\\n' > \"$pdf\"\n";
+    "printf '%%PDF-1.7\\nxref\\n0 1\\n0000000000 65535 f \\ntrailer\\n"
+    "<< /Size 1 >>\\nstartxref\\n9\\n%%%%EOF\\n' > \"$pdf\"\n";
 
 const char kSaved[] = "Файл сохранен под именем ";
 
@@ -176,7 +177,7 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
     EXPECT_EQ(outputs(), expected);
     for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
       EXPECT_EQ(testutil::readFile(runs_.work(pdf)),
-                std::string(fake_typst::kPdfStart) + fake_typst::kPdfEnd);
+                fake_typst::pdfStub());
       EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
     }
     for (const std::string& f : outputs()) fs::remove(runs_.work(f));
