@@ -227,8 +227,8 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
                    pair.pdf + " оставлен как есть"};
     }
   }
-  TRY_ASSIGN(made,
-             platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder));
+  TRY_ASSIGN(
+      made, platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder));
   switch (made.state) {
     case platform::FileState::kProtected:
       break;
@@ -275,8 +275,7 @@ std::string exitStatusText(std::uint32_t status) {
 Result<bool> isCompletePdf(std::uint64_t size, const platform::ReadAt& read) {
   // The header: "%PDF-" and a version.
   TRY_ASSIGN(head, read(0, 8));
-  if (!head.starts_with("%PDF-") || head.size() < 6 ||
-      !isDigit(head[5])) {
+  if (!head.starts_with("%PDF-") || head.size() < 6 || !isDigit(head[5])) {
     return false;
   }
   // The end: "startxref", the offset, "%%EOF", then only blanks.

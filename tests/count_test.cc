@@ -61,13 +61,12 @@ TEST(CountTest, PageLoopIsBoundedByTheCount) {
   } cases[] = {{0, "1 none"}, {3, "3 (3, 3)"}, {20001, "20001 (20001, 20001)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    testutil::writeFile(
-        dir / "probe.typ",
-        "#import \"booklet.typ\": bk-code-pages\n"
-        "#let (pages, ranges) = bk-code-pages(range(" +
-            std::to_string(c.count) +
-            ").map(i => \"0000\"), 1, true, 1, 1, 1)\n"
-            "#pages.len() #repr(ranges.last())\n");
+    testutil::writeFile(dir / "probe.typ",
+                        "#import \"booklet.typ\": bk-code-pages\n"
+                        "#let (pages, ranges) = bk-code-pages(range(" +
+                            std::to_string(c.count) +
+                            ").map(i => \"0000\"), 1, true, 1, 1, 1)\n"
+                            "#pages.len() #repr(ranges.last())\n");
     const auto r = testutil::runProcess(
         {testutil::findOnPath("typst"), "compile", "probe.typ", "probe.pdf"},
         dir.path());

@@ -4,8 +4,8 @@
 // names that a typesetter would misread.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/types.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,8 +177,7 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
     if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
     EXPECT_EQ(outputs(), expected);
     for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
-      EXPECT_EQ(testutil::readFile(runs_.work(pdf)),
-                fake_typst::pdfStub());
+      EXPECT_EQ(testutil::readFile(runs_.work(pdf)), fake_typst::pdfStub());
       EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
     }
     for (const std::string& f : outputs()) fs::remove(runs_.work(f));
@@ -266,10 +265,10 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
     std::string name;
     bool source;
   } cases[] = {
-      {SIGTERM, "SIGTERM", false}, {SIGTERM, "SIGTERM", true},
-      {SIGINT, "SIGINT", false},   {SIGHUP, "SIGHUP", true},
-      {SIGQUIT, "SIGQUIT", false}, {SIGUSR1, "SIGUSR1", false},
-      {SIGUSR2, "SIGUSR2", false}, {SIGALRM, "SIGALRM", false},
+      {SIGTERM, "SIGTERM", false},     {SIGTERM, "SIGTERM", true},
+      {SIGINT, "SIGINT", false},       {SIGHUP, "SIGHUP", true},
+      {SIGQUIT, "SIGQUIT", false},     {SIGUSR1, "SIGUSR1", false},
+      {SIGUSR2, "SIGUSR2", false},     {SIGALRM, "SIGALRM", false},
       {SIGVTALRM, "SIGVTALRM", false}, {SIGPROF, "SIGPROF", false},
       {SIGXCPU, "SIGXCPU", true},
   };
@@ -437,15 +436,29 @@ TEST_F(HostileTest, SignalsBeforeAndAfterTheTypesetter) {
     std::string err;
     std::set<std::string> files;
   } cases[] = {
-      {"", {{"CODEBOOK_TERM_AT_OPEN", "out.pdf"}}, false,
-       "прервано сигналом SIGTERM\n", {}},
-      {"", {{"CODEBOOK_TERM_AT_OPEN", "out.typ"}}, true,
-       "прервано сигналом SIGTERM; оставлен файл out.typ\n", {"out.typ"}},
-      {"killparent=15", {}, false,
-       "прервано сигналом SIGTERM; оставлен файл out.pdf\n", {"out.pdf"}},
-      {"", {{"CODEBOOK_TERM_AT_PROTECT", "1"}}, false,
-       "прервано сигналом SIGTERM; оставлен файл out.pdf\n", {"out.pdf"}},
-      {"", {{"CODEBOOK_TERM_AT_PROTECT", "1"}}, true,
+      {"",
+       {{"CODEBOOK_TERM_AT_OPEN", "out.pdf"}},
+       false,
+       "прервано сигналом SIGTERM\n",
+       {}},
+      {"",
+       {{"CODEBOOK_TERM_AT_OPEN", "out.typ"}},
+       true,
+       "прервано сигналом SIGTERM; оставлен файл out.typ\n",
+       {"out.typ"}},
+      {"killparent=15",
+       {},
+       false,
+       "прервано сигналом SIGTERM; оставлен файл out.pdf\n",
+       {"out.pdf"}},
+      {"",
+       {{"CODEBOOK_TERM_AT_PROTECT", "1"}},
+       false,
+       "прервано сигналом SIGTERM; оставлен файл out.pdf\n",
+       {"out.pdf"}},
+      {"",
+       {{"CODEBOOK_TERM_AT_PROTECT", "1"}},
+       true,
        "прервано сигналом SIGTERM; оставлены файлы out.pdf, out.typ\n",
        {"out.pdf", "out.typ"}},
   };

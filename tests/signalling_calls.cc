@@ -16,8 +16,7 @@ namespace {
 using OpenFn = int (*)(const char*, int, ...);
 using FchmodFn = int (*)(int, mode_t);
 
-int openSignalling(const char* name, const char* path, int flags,
-                   mode_t mode) {
+int openSignalling(const char* name, const char* path, int flags, mode_t mode) {
   static const OpenFn real = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, name));
   const int fd = real(path, flags, mode);
   const char* at = std::getenv("CODEBOOK_TERM_AT_OPEN");

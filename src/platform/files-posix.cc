@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <new>
 
-#include "src/platform/files-common.h"
 #include "src/platform/executable.h"
+#include "src/platform/files-common.h"
 #include "src/platform/files.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
@@ -147,8 +147,8 @@ Result<std::optional<std::string>> openToOthers(const std::string& dir) {
   const uid_t self = ::geteuid();
   for (std::string at = real;;) {
     if (::lstat(at.c_str(), &st) != 0) return errorFromCode("stat", at, errno);
-    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
-                             (st.st_mode & S_ISVTX) == 0;
+    const bool othersWrite =
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
     const bool othersOwn = st.st_uid != self && st.st_uid != 0;
     if (othersWrite || othersOwn) return std::optional<std::string>(at);
     if (at == "/") return std::optional<std::string>();

@@ -91,8 +91,8 @@ enum class FileState {
 
 // Up to size bytes of the file being checked from offset on: fewer only at
 // its end.
-using ReadAt = std::function<Result<std::string>(std::uint64_t offset,
-                                                 std::size_t size)>;
+using ReadAt =
+    std::function<Result<std::string>(std::uint64_t offset, std::size_t size)>;
 
 // Whether a file of this size, which read shows, may be made read-only.
 using ContentCheck =

@@ -4,9 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -228,10 +227,11 @@ class PosixChild : public system::Child {
 
       int timeout = ended.valid() && canPoll ? -1 : kLookEveryMs;
       if (receivedSignal != 0 && !killed) {
-        if (!killAt) killAt = Clock::now() + std::chrono::seconds(kGraceSeconds);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              *killAt - Clock::now())
-                              .count();
+        if (!killAt)
+          killAt = Clock::now() + std::chrono::seconds(kGraceSeconds);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now())
+                .count();
         if (left <= 0) {
           askToEnd(pid_, true);
           killed = true;
@@ -320,8 +320,8 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
       posix::ChildStart{run.program.c_str(), argv.data(), readEnd.get()}, &pid);
   ::umask(oldMask);
   if (rc != 0) return failure(rc);
-  return std::unique_ptr<Child>(std::make_unique<PosixChild>(
-      pid, std::move(writeEnd), std::move(held)));
+  return std::unique_ptr<Child>(
+      std::make_unique<PosixChild>(pid, std::move(writeEnd), std::move(held)));
 }
 
 }  // namespace system

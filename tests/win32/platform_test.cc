@@ -264,11 +264,9 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
     EXPECT_EQ(testutil::readFile(path), "doc");
   }
   // The read-only step keeps the list and adds the attribute.
-  ASSERT_OK(platform::makeReadOnly(
-      "shared\\out.pdf",
-      [](std::uint64_t, const platform::ReadAt&) -> Result<bool> {
-        return true;
-      }));
+  ASSERT_OK(platform::makeReadOnly("shared\\out.pdf",
+                                   [](std::uint64_t, const platform::ReadAt&)
+                                       -> Result<bool> { return true; }));
   EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
   EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries, expectedReadOnly);
 }
