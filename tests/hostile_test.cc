@@ -526,6 +526,19 @@ TEST_F(HostileTest, SwappedFilesAreNoResult) {
   }
 }
 
+// The run's own booklet that cannot be made read-only is still its result:
+// one line says so, and the final message follows.
+TEST_F(HostileTest, OwnBookletThatCannotBeProtected) {
+  setFake("");
+  const auto r = run({"-count", "3"}, {},
+                     {{"LD_PRELOAD", SIGNALLING_CALLS},
+                      {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                      {"CODEBOOK_FAIL_PROTECT", "1"}});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "chmod out.pdf: Operation not permitted\n");
+  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+}
+
 // Where another user may write without the sticky bit, or owns the
 // directory, nothing there could be proven the program's own: the run ends
 // before a code is drawn (the failing random source is never asked).

@@ -1,12 +1,14 @@
 // Preloaded into the program to send it SIGTERM at a chosen moment outside
 // the typesetter's run: right after the exclusive open of the path named by
 // CODEBOOK_TERM_AT_OPEN, or right before a file is made read-only when
-// CODEBOOK_TERM_AT_PROTECT is set.
+// CODEBOOK_TERM_AT_PROTECT is set. With CODEBOOK_FAIL_PROTECT set, making a
+// file read-only fails instead, as on a file system that keeps no modes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,10 @@ extern "C" int fchmod(int fd, mode_t mode) {
       reinterpret_cast<FchmodFn>(dlsym(RTLD_NEXT, "fchmod"));
   if (mode == 0400 && std::getenv("CODEBOOK_TERM_AT_PROTECT") != nullptr) {
     ::raise(SIGTERM);
+  }
+  if (mode == 0400 && std::getenv("CODEBOOK_FAIL_PROTECT") != nullptr) {
+    errno = EPERM;
+    return -1;
   }
   return real(fd, mode);
 }
