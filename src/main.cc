@@ -52,6 +52,10 @@ int run(int argc, char** argv) {
 
   const Alphabet alphabet =
       orFatal(assembleAlphabet(options.alphabet, options.alphabetPreset));
+  // Nothing secret may leave the process, and nothing is drawn for a place
+  // where the result could not be proven the program's own.
+  platform::forbidMemoryDumps();
+  orFatal(checkOutputDirectory(options.output));
   SystemRandom random;
   std::optional<ProgressLine> progress;
   if (platform::stderrIsTerminal()) {
@@ -73,6 +77,9 @@ int run(int argc, char** argv) {
   if (!options.name.empty())
     doc = orFatal(typst::InsertName(doc, options.name));
 
+  // From the names taken to the final message, a signal that would end the
+  // run is held, so that the run can say what it leaves.
+  const platform::EndingSignals held;
   const OutputResult out = orFatal(produceOutput(
       doc, OutputOptions{options.output, options.source, options.fontPath}));
   if (out.warning) platform::writeStderr(*out.warning + "\n");
@@ -84,6 +91,9 @@ int run(int argc, char** argv) {
         "файл " + out.pdfPath +
         " сохранен, но сообщить об этом не удалось: " + told.error().message});
   }
+  // One that came during the message: the booklet is named; the run still
+  // ends the way the signal asked.
+  platform::endAsInterrupted();
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "src/output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "src/platform/files.h"
 #include "src/platform/subprocess.h"
@@ -21,13 +23,16 @@ constexpr int kMaxFailingPairs = 1000;
 struct OutputPair {
   std::string pdf;
   std::string source;
-  // The empty PDF this run created, so that only that file is ever removed.
+  // The empty PDF this run created: only that file is ever removed, and only
+  // that file, filled, is the result.
   platform::FileId placeholder;
+  // The source this run wrote, in source mode.
+  platform::FileId written;
 };
 
 OutputPair pairAt(const std::string& base, std::uint64_t k) {
   const std::string stem = k == 0 ? base : base + "_" + std::to_string(k);
-  return {stem + ".pdf", stem + ".typ", {}};
+  return {stem + ".pdf", stem + ".typ", {}, {}};
 }
 
 // The next pair from `from` on of which neither file exists: nothing
@@ -72,7 +77,7 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
     if (pdf == platform::NewFile::kCreated) {
       if (!source) return pair;
       const Result<platform::NewFile> written =
-          platform::createNewFile(pair.source, doc);
+          platform::createNewFile(pair.source, doc, &pair.written);
       if (written && *written == platform::NewFile::kCreated) return pair;
       platform::removeIfEmpty(pair.pdf, pair.placeholder);
       if (!written) return written.error();
@@ -96,15 +101,86 @@ bool hasEmptyLastPart(const std::string& base) {
   return base.empty() || platform::isSeparator(base.back());
 }
 
-// What every PDF has: its header at the start and its end-of-file marker at
-// the end, where only line ends and blanks may follow. A typesetter that
-// reports success over anything else would have it pass for a booklet.
+// Blanks of a PDF: they separate its tokens and may follow its end.
 constexpr std::string_view kPdfBlanks(" \t\r\n\f\0", 6);
+// How much of the file's end is searched for "startxref", and how much of
+// the section it points at is read: the dictionary of a cross-reference
+// stream is short, its data follows "stream".
+constexpr std::size_t kPdfTailBytes = 1024;
+constexpr std::size_t kPdfSectionBytes = 1024;
 
-bool looksLikePdf(std::string_view start, std::string_view end) {
-  const std::size_t last = end.find_last_not_of(kPdfBlanks);
-  return start.starts_with("%PDF-") && last != std::string_view::npos &&
-         end.substr(0, last + 1).ends_with("%%EOF");
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips digits, then blanks; false when there were none of either.
+bool skipNumber(std::string_view& text) {
+  std::size_t n = 0;
+  while (n < text.size() && isDigit(text[n])) ++n;
+  const std::size_t blanks = text.find_first_not_of(kPdfBlanks, n);
+  if (n == 0 || blanks == n || blanks == std::string_view::npos) return false;
+  text.remove_prefix(blanks);
+  return true;
+}
+
+// A cross-reference table ("xref" and a line end) or a cross-reference
+// stream ("12 0 obj", a dictionary with /Type /XRef, "stream").
+bool isCrossReference(std::string_view section) {
+  if (section.starts_with("xref") && section.size() > 4 &&
+      kPdfBlanks.find(section[4]) != std::string_view::npos) {
+    return true;
+  }
+  if (!skipNumber(section) || !skipNumber(section) ||
+      !section.starts_with("obj")) {
+    return false;
+  }
+  section.remove_prefix(3);
+  const std::size_t stream = section.find("stream");
+  if (stream == std::string_view::npos) return false;
+  std::string dictionary;
+  for (const char c : section.substr(0, stream)) {
+    if (kPdfBlanks.find(c) == std::string_view::npos) dictionary += c;
+  }
+  return dictionary.starts_with("<<") &&
+         dictionary.find("/Type/XRef") != std::string::npos;
+}
+
+// Where the output goes: the base's directory part, or the current one.
+std::string directoryOf(const std::string& base) {
+  std::size_t end = base.size();
+  while (end > 0 && !platform::isSeparator(base[end - 1])) --end;
+  if (end == 0) return ".";
+  // "/x" lies in "/", and "dir//x" in "dir".
+  while (end > 1 && platform::isSeparator(base[end - 2])) --end;
+  return base.substr(0, end == 1 ? 1 : end - 1);
+}
+
+// "прервано сигналом SIGTERM; оставлен файл out.typ": what the run made and
+// leaves behind is named, so that nobody has to guess what it holds.
+Error interruption(const std::string& signal,
+                   const std::vector<std::string>& kept) {
+  std::string text = "прервано сигналом " + signal;
+  if (kept.size() == 1) text += "; оставлен файл " + kept[0];
+  if (kept.size() > 1) {
+    text += "; оставлены файлы ";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + kept[i];
+    }
+  }
+  return Error{text};
+}
+
+// After an ending signal: a booklet the typesetter finished is protected
+// like any other, the empty placeholder goes, and what stays is named.
+Error interrupted(const std::string& signal, const OutputPair& pair,
+                  bool source, bool typeset) {
+  if (typeset) {
+    (void)platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder);
+  }
+  platform::removeIfEmpty(pair.pdf, pair.placeholder);
+  std::vector<std::string> kept;
+  const Result<bool> pdfThere = platform::queryPath(pair.pdf);
+  if (!pdfThere || *pdfThere) kept.push_back(pair.pdf);
+  if (source) kept.push_back(pair.source);
+  return interruption(signal, kept);
 }
 
 Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
@@ -127,14 +203,32 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   TRY_ASSIGN(program, platform::findProgram("typst"));
   run.program = std::move(program);
 
+  // A signal that came while the names were taken: the typesetter does not
+  // start at all.
+  if (const std::optional<std::string> signal = platform::endingSignal()) {
+    return interrupted(*signal, pair, options.source, false);
+  }
   TRY_ASSIGN(end, platform::runChild(run));
   if (end.interruptedBy) {
-    return Error{"прервано сигналом " + *end.interruptedBy};
+    return interrupted(*end.interruptedBy, pair, options.source,
+                       end.exitStatus == 0u);
   }
   if (!end.exitStatus) return Error{"signal: " + end.signal};
   if (*end.exitStatus != 0) return Error{exitStatusText(*end.exitStatus)};
 
-  TRY_ASSIGN(made, platform::makeReadOnly(pair.pdf, looksLikePdf));
+  // The booklet holds the codes drawn only when the typesetter read the
+  // document this run wrote.
+  if (options.source) {
+    TRY_ASSIGN(same, platform::holdsExactly(pair.source, pair.written, doc));
+    if (!same) {
+      return Error{"файл " + pair.source +
+                   " подменен: это не документ, который составила программа; "
+                   "файл " +
+                   pair.pdf + " оставлен как есть"};
+    }
+  }
+  TRY_ASSIGN(
+      made, platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder));
   switch (made.state) {
     case platform::FileState::kProtected:
       break;
@@ -152,6 +246,15 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
     case platform::FileState::kNotRegular:
       return Error{"файл " + pair.pdf +
                    " подменен: это не обычный файл, права не изменены"};
+    case platform::FileState::kReplaced:
+      return Error{"файл " + pair.pdf +
+                   " подменен: это не файл, который создала программа; он "
+                   "оставлен как есть"};
+  }
+  // Protected and whole, the booklet is named even when a signal came
+  // meanwhile.
+  if (const std::optional<std::string> signal = platform::endingSignal()) {
+    return interrupted(*signal, pair, options.source, true);
   }
   return OutputResult{pair.pdf, made.chmodError
                                     ? std::optional(made.chmodError->message)
@@ -167,6 +270,54 @@ std::string exitStatusText(std::uint32_t status) {
   for (; status != 0; status /= 16)
     hex.insert(hex.begin(), kDigits[status % 16]);
   return "exit status 0x" + hex;
+}
+
+Result<bool> isCompletePdf(std::uint64_t size, const platform::ReadAt& read) {
+  // The header: "%PDF-" and a version.
+  TRY_ASSIGN(head, read(0, 8));
+  if (!head.starts_with("%PDF-") || head.size() < 6 || !isDigit(head[5])) {
+    return false;
+  }
+  // The end: "startxref", the offset, "%%EOF", then only blanks.
+  const std::size_t tailSize =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kPdfTailBytes));
+  TRY_ASSIGN(tail, read(size - tailSize, tailSize));
+  std::string_view end = tail;
+  const std::size_t last = end.find_last_not_of(kPdfBlanks);
+  if (last == std::string_view::npos) return false;
+  end = end.substr(0, last + 1);
+  if (!end.ends_with("%%EOF")) return false;
+  end.remove_suffix(5);
+  const std::size_t digitsEnd = end.find_last_not_of(kPdfBlanks);
+  if (digitsEnd == std::string_view::npos || digitsEnd + 1 == end.size()) {
+    return false;
+  }
+  std::size_t digitsStart = digitsEnd + 1;
+  while (digitsStart > 0 && isDigit(end[digitsStart - 1])) --digitsStart;
+  const std::size_t digits = digitsEnd + 1 - digitsStart;
+  if (digits == 0 || digits > 19) return false;
+  std::uint64_t offset = 0;
+  for (std::size_t i = digitsStart; i <= digitsEnd; ++i) {
+    offset = offset * 10 + static_cast<std::uint64_t>(end[i] - '0');
+  }
+  end = end.substr(0, digitsStart);
+  const std::size_t keywordEnd = end.find_last_not_of(kPdfBlanks);
+  if (keywordEnd == std::string_view::npos || keywordEnd + 1 == end.size() ||
+      !end.substr(0, keywordEnd + 1).ends_with("startxref")) {
+    return false;
+  }
+  // What the offset points at, inside the file and after the header.
+  if (offset < 8 || offset >= size) return false;
+  TRY_ASSIGN(section, read(offset, kPdfSectionBytes));
+  return isCrossReference(section);
+}
+
+Status checkOutputDirectory(const std::string& base) {
+  TRY_ASSIGN(open, platform::openToOthers(directoryOf(base)));
+  if (!open) return Ok{};
+  return Error{"в каталог " + *open +
+               " могут писать другие пользователи, и результат там могут "
+               "подменить; укажите в -output другой каталог"};
 }
 
 Result<OutputResult> produceOutput(const std::string& doc,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "src/platform/files.h"
 
 namespace codebook {
 
@@ -26,6 +27,19 @@ struct OutputResult {
 // Every failure is fatal to the run and carries the text to print.
 Result<OutputResult> produceOutput(const std::string& doc,
                                    const OutputOptions& options);
+
+// Asked before any code is drawn: fails, naming the output's directory (or a
+// parent of it), where another user could swap the result, so that no
+// booklet there could be proven the program's own.
+Status checkOutputDirectory(const std::string& base);
+
+// Whether a file of this size, which read shows, is a whole PDF as a reader
+// finds its way into it: the header "%PDF-" and a version at the start;
+// "startxref", an offset and "%%EOF" at the end, where only blanks may
+// follow; and at that offset, inside the file, a cross-reference table or
+// stream. A typesetter that reports success over anything else would have it
+// pass for a booklet.
+Result<bool> isCompletePdf(std::uint64_t size, const platform::ReadAt& read);
 
 // "exit status N", in hexadecimal from 65536 up, where a status is more
 // likely an error code of the system than a number the program chose.

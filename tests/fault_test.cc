@@ -77,6 +77,8 @@ TEST_F(FaultTest, FileSizeLimitWhileWritingTheSource) {
   EXPECT_EQ(r.err, "write out.typ: File too large\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(testutil::exists(runs_.work("out.pdf")));
+  // Part of the document is no source anyone can use, and holds codes.
+  EXPECT_FALSE(testutil::exists(runs_.work("out.typ")));
 }
 
 TEST_F(FaultTest, SlowTypesetterGetsTheWholeDocument) {
@@ -111,7 +113,7 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
     const std::string source = testutil::readFile(typ);
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
     EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
-              fake_typst::kPdfStart + source + fake_typst::kPdfEnd);
+              fake_typst::pdfStub(source));
   }
 }
 

@@ -123,10 +123,8 @@ TEST_F(FilesTest, FileSizeLimitIsAWriteError) {
 
 TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
   testutil::writeFile("file", "ok", 0644);
-  // The check sees the first and the last kCheckedEndBytes only.
-  testutil::writeFile(
-      "long", "ok" + std::string(3 * platform::kCheckedEndBytes, 'x') + "ok",
-      0644);
+  // The check reads what it asks for, here both ends.
+  testutil::writeFile("long", "ok" + std::string(3 * 1024, 'x') + "ok", 0644);
   testutil::writeFile("refused", "ok?", 0644);
   testutil::writeFile("empty", "", 0600);
   testutil::writeFile("target", "ok", 0644);
@@ -150,10 +148,12 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     SCOPED_TRACE(c.path);
     ::chmod("dir", 0755);
     const Result<platform::ProtectResult> made = platform::makeReadOnly(
-        c.path, [](std::string_view start, std::string_view end) {
-          return start.size() <= platform::kCheckedEndBytes &&
-                 end.size() <= platform::kCheckedEndBytes &&
-                 start.starts_with("ok") && end.ends_with("ok");
+        c.path,
+        [](std::uint64_t size, const platform::ReadAt& read) -> Result<bool> {
+          TRY_ASSIGN(start, read(0, 2));
+          TRY_ASSIGN(end, read(size - 2, 2));
+          TRY_ASSIGN(past, read(size, 2));
+          return start == "ok" && end == "ok" && past.empty();
         });
     ASSERT_OK(made);
     EXPECT_EQ(made->state, c.state);
@@ -164,7 +164,7 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
     }
   }
   const Result<platform::ProtectResult> deep =
-      platform::makeReadOnly("file/below", nullptr);
+      platform::makeReadOnly("file/below", {});
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().message, "open file/below: Not a directory");
 }

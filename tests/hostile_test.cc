@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 const char kWritePdf[] =
     "if [ \"$2\" = - ]; then cat > /dev/null; pdf=$3;\n"
     "else pdf=${2%.typ}.pdf; fi\n"
-    "printf '%%PDF-1.7\\n%%%%EOF\\n' > \"$pdf\"\n";
+    "printf '%%PDF-1.7\\nxref\\n0 1\\n0000000000 65535 f \\ntrailer\\n"
+    "<< /Size 1 >>\\nstartxref\\n9\\n%%%%EOF\\n' > \"$pdf\"\n";
 
 class HostileTest : public testing::Test {
  protected:
@@ -176,8 +178,7 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
     if (source) expected.insert({"out.typ", "out_1.typ", "out_2.typ"});
     EXPECT_EQ(outputs(), expected);
     for (const char* pdf : {"out.pdf", "out_1.pdf", "out_2.pdf"}) {
-      EXPECT_EQ(testutil::readFile(runs_.work(pdf)),
-                std::string(fake_typst::kPdfStart) + fake_typst::kPdfEnd);
+      EXPECT_EQ(testutil::readFile(runs_.work(pdf)), fake_typst::pdfStub());
       EXPECT_EQ(testutil::permissionBits(runs_.work(pdf)), 0400u);
     }
     for (const std::string& f : outputs()) fs::remove(runs_.work(f));
@@ -258,19 +259,24 @@ TEST_F(HostileTest, FailedRunsRemoveOnlyTheEmptyPlaceholder) {
 }
 
 // The stand-in sleeps for two minutes, then reads its input and writes the
-// PDF: only a signal ends it sooner. Its records tell whether it did.
+// PDF: only a signal ends it sooner. Whatever signal asks the program to end,
+// the typesetter is asked with SIGTERM, the one request every program reads
+// as such (Node.js would open a debugger on SIGUSR1); the program ends by the
+// signal it got and names what it leaves. Core files are allowed, and none
+// is written: the program holds the codes.
 TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
-  setFake("sleep=120000");
+  setFake("trap,sleep=120000");
   const struct {
     int number;
     std::string name;
     bool source;
   } cases[] = {
-      {SIGTERM, "SIGTERM", false}, {SIGTERM, "SIGTERM", true},
-      {SIGINT, "SIGINT", false},   {SIGHUP, "SIGHUP", true},
-      {SIGUSR1, "SIGUSR1", false}, {SIGUSR2, "SIGUSR2", false},
-      {SIGALRM, "SIGALRM", false}, {SIGVTALRM, "SIGVTALRM", false},
-      {SIGPROF, "SIGPROF", false},
+      {SIGTERM, "SIGTERM", false},     {SIGTERM, "SIGTERM", true},
+      {SIGINT, "SIGINT", false},       {SIGHUP, "SIGHUP", true},
+      {SIGQUIT, "SIGQUIT", false},     {SIGUSR1, "SIGUSR1", false},
+      {SIGUSR2, "SIGUSR2", false},     {SIGALRM, "SIGALRM", false},
+      {SIGVTALRM, "SIGVTALRM", false}, {SIGPROF, "SIGPROF", false},
+      {SIGXCPU, "SIGXCPU", true},
   };
   std::string names;
   for (const auto& c : cases) {
@@ -280,14 +286,15 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (c.source ? " -source" : ""));
     fs::remove(runs_.rec("ids"));
+    fs::remove(runs_.rec("caught"));
     std::vector<std::string> args = {"-count", "3"};
     if (c.source) args.push_back("-source");
     testutil::ProcessResult r;
     // Started with the signals at their defaults and blocked, as a careless
     // caller might leave them.
     std::thread t([&] {
-      r = run(args, {"/usr/bin/env", "--default-signal=" + names,
-                     "--block-signal=" + names});
+      r = run(args, {"/usr/bin/prlimit", "--core=unlimited", "/usr/bin/env",
+                     "--default-signal=" + names, "--block-signal=" + names});
     });
     const std::string ids = awaitRecord("ids");
     ASSERT_FALSE(ids.empty());
@@ -296,8 +303,10 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
     t.join();
     EXPECT_EQ(r.signal, c.number);
     EXPECT_EQ(r.exitStatus, -1);
-    EXPECT_EQ(r.err, "прервано сигналом " + c.name + "\n");
+    EXPECT_EQ(r.err, "прервано сигналом " + c.name +
+                         (c.source ? "; оставлен файл out.typ\n" : "\n"));
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(record("caught"), std::to_string(SIGTERM));
     // The typesetter is gone before it read anything, and so is the empty
     // placeholder.
     errno = 0;
@@ -307,10 +316,284 @@ TEST_F(HostileTest, TerminationSignalsGoToTheTypesetter) {
     std::set<std::string> left;
     if (c.source) left.insert("out.typ");
     EXPECT_EQ(outputs(), left);
-    for (const std::string& f : left) {
+    for (const std::string& f : outputs()) {
       EXPECT_EQ(testutil::permissionBits(runs_.work(f)), 0600u);
       fs::remove(runs_.work(f));
     }
+  }
+}
+
+// The process's state letter in /proc ('S', 'T', 'Z', ...); 0 when gone.
+char processState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size()
+             ? 0
+             : line[close + 2];
+}
+
+// Polls with a bound that only ends a test that fails.
+template <class Done>
+bool eventually(Done done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (Clock::now() - start > std::chrono::seconds(60)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A typesetter that does not end when asked keeps nobody waiting: a second
+// signal, or the grace after the first, kills it. One that was stopped is
+// continued so that it sees the request.
+TEST_F(HostileTest, TypesetterThatWillNotEnd) {
+  // Two signals of different numbers, which do not merge while pending;
+  // the lower one comes first either way.
+  const struct {
+    std::string mode;
+    std::vector<int> signals;
+    bool caught;  // it saw SIGTERM rather than only the kill
+  } cases[] = {
+      {"ignoreterm,sleep=120000", {SIGTERM}, false},
+      {"ignoreterm,sleep=120000", {SIGINT, SIGTERM}, false},
+      {"trap,stop,sleep=120000", {SIGTERM}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode + " " + std::to_string(c.signals.size()));
+    setFake(c.mode);
+    fs::remove(runs_.rec("ids"));
+    fs::remove(runs_.rec("caught"));
+    testutil::ProcessResult r;
+    std::thread t([&] { r = run({"-count", "3"}); });
+    const std::string ids = awaitRecord("ids");
+    ASSERT_FALSE(ids.empty());
+    const int child = std::stoi(ids);
+    const int program = std::stoi(ids.substr(ids.find('\n') + 1));
+    if (c.mode.find("stop") != std::string::npos) {
+      EXPECT_TRUE(eventually([&] { return processState(child) == 'T'; }));
+    }
+    for (const int sig : c.signals) ::kill(program, sig);
+    t.join();
+    EXPECT_EQ(r.signal, c.signals[0]);
+    EXPECT_EQ(r.err, std::string("прервано сигналом ") +
+                         (c.signals[0] == SIGINT ? "SIGINT" : "SIGTERM") +
+                         "\n");
+    EXPECT_EQ(testutil::exists(runs_.rec("caught")), c.caught);
+    errno = 0;
+    EXPECT_NE(::kill(child, 0), 0);
+    EXPECT_EQ(outputs(), std::set<std::string>{});
+  }
+}
+
+// A typesetter that starts the real work as a process of its own: whether it
+// waits for it, leaves it behind or is asked to end, that process goes when
+// the typesetter has ended, before it could write a booklet nobody reports.
+TEST_F(HostileTest, WhatTheTypesetterStartedGoesWithIt) {
+  const struct {
+    std::string mode;
+    bool signal;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"grandchild=3000,trap,sleep=120000", true, -1,
+       "прервано сигналом SIGTERM\n"},
+      {"grandchild=3000,nopdf", false, 1,
+       "typst завершился успешно, но файл out.pdf не создан\n"},
+      {"grandchild=3000", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    setFake(c.mode);
+    for (const char* name : {"ids", "grandchild", "late"}) {
+      fs::remove(runs_.rec(name));
+    }
+    testutil::ProcessResult r;
+    std::thread t([&] { r = run({"-count", "3"}); });
+    const std::string ids = awaitRecord("ids");
+    ASSERT_FALSE(ids.empty());
+    if (c.signal) {
+      ASSERT_FALSE(awaitRecord("grandchild").empty());
+      ::kill(std::stoi(ids.substr(ids.find('\n') + 1)), SIGTERM);
+    }
+    t.join();
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.err, c.err);
+    const int grandchild = std::stoi(record("grandchild"));
+    // Left alone it would write the PDF and then record that it did.
+    EXPECT_TRUE(eventually([&] {
+      const char state = processState(grandchild);
+      return state == 0 || state == 'Z' || state == 'X';
+    }));
+    EXPECT_FALSE(testutil::exists(runs_.rec("late")));
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
+  }
+}
+
+// An ending signal outside the typesetter's run: while the names are taken,
+// or once the booklet is whole. No empty placeholder stays, a finished
+// booklet is protected, and the message names what stays.
+TEST_F(HostileTest, SignalsBeforeAndAfterTheTypesetter) {
+  const struct {
+    std::string mode;
+    testutil::EnvChanges env;
+    bool source;
+    std::string err;
+    std::set<std::string> files;
+  } cases[] = {
+      {"",
+       {{"CODEBOOK_TERM_AT_OPEN", "out.pdf"}},
+       false,
+       "прервано сигналом SIGTERM\n",
+       {}},
+      {"",
+       {{"CODEBOOK_TERM_AT_OPEN", "out.typ"}},
+       true,
+       "прервано сигналом SIGTERM; оставлен файл out.typ\n",
+       {"out.typ"}},
+      {"killparent=15",
+       {},
+       false,
+       "прервано сигналом SIGTERM; оставлен файл out.pdf\n",
+       {"out.pdf"}},
+      {"",
+       {{"CODEBOOK_TERM_AT_PROTECT", "1"}},
+       false,
+       "прервано сигналом SIGTERM; оставлен файл out.pdf\n",
+       {"out.pdf"}},
+      {"",
+       {{"CODEBOOK_TERM_AT_PROTECT", "1"}},
+       true,
+       "прервано сигналом SIGTERM; оставлены файлы out.pdf, out.typ\n",
+       {"out.pdf", "out.typ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode + (c.source ? " -source" : "") +
+                 (c.env.empty() ? "" : " " + c.env.begin()->first));
+    setFake(c.mode);
+    fs::remove(runs_.rec("stdin"));
+    testutil::EnvChanges env = c.env;
+    env.emplace_back("LD_PRELOAD", SIGNALLING_CALLS);
+    env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    const auto r = run(args, {}, env);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(outputs(), c.files);
+    if (c.files.contains("out.pdf")) {
+      EXPECT_EQ(testutil::readFile(runs_.work("out.pdf")),
+                fake_typst::pdfStub());
+      EXPECT_EQ(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
+    }
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
+  }
+}
+
+// Success is told only for the file the run reserved, typeset from the
+// document it wrote. Another file put in place of either is an error that
+// names it, and stays as it is.
+TEST_F(HostileTest, SwappedFilesAreNoResult) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    std::string script;
+    bool source;
+    std::string err;
+  } cases[] = {
+      {std::string(kWritePdf) + "cp \"$pdf\" new; mv new \"$pdf\"\n", false,
+       "файл out.pdf подменен: это не файл, который создала программа; он "
+       "оставлен как есть\n"},
+      {"printf '#let codes = (\"0000\",)' > new; mv new \"$2\"\n" +
+           std::string(kWritePdf),
+       true,
+       "файл out.typ подменен: это не документ, который составила "
+       "программа; файл out.pdf оставлен как есть\n"},
+      {"printf x >> \"$2\"\n" + std::string(kWritePdf), true,
+       "файл out.typ подменен: это не документ, который составила "
+       "программа; файл out.pdf оставлен как есть\n"},
+      {root ? std::string(kWritePdf) + "chown 65534 \"$pdf\"\n" : "", false,
+       "файл out.pdf подменен: это не файл, который создала программа; он "
+       "оставлен как есть\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.script.empty()) continue;
+    SCOPED_TRACE(c.script);
+    setScript(c.script);
+    std::vector<std::string> args = {"-count", "3"};
+    if (c.source) args.push_back("-source");
+    const auto r = run(args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(testutil::permissionBits(runs_.work("out.pdf")), 0400u);
+    for (const std::string& f : outputs()) fs::remove(runs_.work(f));
+  }
+}
+
+// The run's own booklet that cannot be made read-only is still its result:
+// one line says so, and the final message follows.
+TEST_F(HostileTest, OwnBookletThatCannotBeProtected) {
+  setFake("");
+  const auto r = run({"-count", "3"}, {},
+                     {{"LD_PRELOAD", SIGNALLING_CALLS},
+                      {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                      {"CODEBOOK_FAIL_PROTECT", "1"}});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "chmod out.pdf: Operation not permitted\n");
+  EXPECT_EQ(r.out, kSaved + "out.pdf\n"s);
+}
+
+// Where another user may write without the sticky bit, or owns the
+// directory, nothing there could be proven the program's own: the run ends
+// before a code is drawn (the failing random source is never asked).
+TEST_F(HostileTest, DirectoryOthersCanWriteIsRefused) {
+  const bool root = ::geteuid() == 0;
+  setFake("");
+  const std::string dir = runs_.work("shared");
+  const std::string below = dir + "/mine";
+  const struct {
+    unsigned mode;
+    bool foreign;  // owned by another user
+    std::string output;
+    std::string refused;  // the directory named; empty when the run goes on
+  } cases[] = {
+      {0777, false, "shared/x", dir},
+      {0775, false, "shared/x", dir},
+      {01777, false, "shared/x", ""},
+      {0755, false, "shared/x", ""},
+      {0777, false, "shared/mine/x", dir},
+      {0755, true, "shared/x", root ? dir : ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " " + std::to_string(c.mode) +
+                 (c.foreign ? " foreign" : ""));
+    fs::create_directories(below);
+    fs::permissions(dir, fs::perms(c.mode));
+    if (root) {
+      ASSERT_EQ(::chown(dir.c_str(), c.foreign ? 65534 : 0, 0), 0);
+    }
+    for (const bool failingRandom : {true, false}) {
+      if (failingRandom && c.refused.empty()) continue;
+      testutil::EnvChanges env;
+      if (failingRandom) {
+        env = {{"LD_PRELOAD", FAILING_GETRANDOM},
+               {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+      }
+      const auto r = run({"-count", "3", "-output", c.output}, {}, env);
+      if (c.refused.empty()) {
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_EQ(r.err, "в каталог " + fs::canonical(c.refused).string() +
+                           " могут писать другие пользователи, и результат "
+                           "там могут подменить; укажите в -output другой "
+                           "каталог\n");
+    }
+    fs::permissions(dir, fs::perms(0755));
+    fs::remove_all(dir);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fake_typst/fake_typst.h"
 #include "tests/golden.h"
 #include "tests/test_util.h"
 
@@ -108,22 +109,57 @@ TEST_F(ProgramTest, Outcomes) {
   }
 }
 
+// Bytes of a fixed pseudo-random sequence, none of them a NUL or a comma,
+// which the stand-in's mode cannot carry.
+std::string noise(std::size_t size) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  while (bytes.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const char c = static_cast<char>(state >> 24);
+    if (c != '\0' && c != ',') bytes += c;
+  }
+  return bytes;
+}
+
 // A typesetter that reports success over something that is no PDF has
 // failed: the file stays for a look, writable, and nothing claims it saved.
+// A PDF is what a reader can open: the header, and at its end "startxref"
+// with the offset of a cross-reference table or stream inside the file.
 TEST_F(ProgramTest, WhatIsNoPdfIsNoSuccess) {
   const std::string refused =
       "typst завершился успешно, но файл out.pdf не похож на PDF; он "
       "оставлен как есть\n";
+  const std::string stub = fake_typst::pdfStub();
+  const std::string trailer = "trailer\n<< /Size 1 >>\nstartxref\n";
+  // A cross-reference stream at offset 9, as newer writers make them.
+  const std::string streamPdf =
+      "%PDF-1.7\n5 0 obj\n<< /Type /XRef /Size 1 /W [1 1 1] /Length 0 >>\n"
+      "stream\n\nendstream\nendobj\nstartxref\n9\n%%EOF\n";
+  const std::string catalog =
+      "%PDF-1.7\n5 0 obj\n<< /Type /Catalog /Length 0 >>\nstream\n\n"
+      "endstream\nendobj\nstartxref\n9\n%%EOF\n";
   const struct {
     std::string data;
     bool pdf;
   } cases[] = {
+      {stub, true},
+      {fake_typst::pdfStub(noise(5000)), true},
+      {stub + " \r\n\t\f", true},
+      {streamPdf, true},
       {"garbage!", false},
       {"%PDF-1.7\n", false},
-      {" %PDF-1.7\n%%EOF\n", false},
-      {"%PDF-1.7\n%%EOF\nx", false},
-      {"%PDF-1.7\n" + std::string(5000, 'x') + "%%EOF", true},
-      {"%PDF-1.7\n%%EOF \r\n\t\f", true},
+      {"%PDF-%%EOF", false},
+      {"%PDF-1.7\n" + noise(100000) + "%%EOF", false},
+      {" " + stub, false},
+      {stub + "x", false},
+      // The offset past the end, at the header, in the middle of nothing.
+      {"%PDF-1.7\nxref\n0 1\n" + trailer + "999\n%%EOF\n", false},
+      {"%PDF-1.7\nxref\n0 1\n" + trailer + "0\n%%EOF\n", false},
+      {"%PDF-1.7\nabcxref\n0 1\n" + trailer + "10\n%%EOF\n", false},
+      {"%PDF-1.7\nxref\n0 1\n" + trailer + "\n%%EOF\n", false},
+      {"%PDF-1.7\nxref\n0 1\n" + trailer + "9%%EOF\n", false},
+      {catalog, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.data.substr(0, 20)));

@@ -11,20 +11,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/platform/posix_calls.h"
 #include "src/platform/system_error.h"
 
 namespace codebook::platform {
 
 void prepareProcess() {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  // With SIGCHLD ignored the system reaps the typesetter itself, and the
-  // wait for its status fails.
-  std::signal(SIGCHLD, SIG_DFL);
+  for (const int sig : posix::kProgramSignals) {
+    std::signal(sig, sig == SIGCHLD ? SIG_DFL : SIG_IGN);
+  }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
+
+void forbidMemoryDumps() { posix::forbidDumps(); }
 
 std::vector<std::string> arguments(int argc, char** argv) {
   if (argc < 1) return {};

@@ -73,6 +73,11 @@ void prepareProcess() {
   ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
+// A process of another user cannot open this one, and crash dumps are
+// written only where an administrator asked for them (Windows Error
+// Reporting's LocalDumps); a process has no say in either.
+void forbidMemoryDumps() {}
+
 std::vector<std::string> arguments(int, char**) {
   std::vector<std::string> all = wideArguments();
   if (all.empty()) return {};

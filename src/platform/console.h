@@ -17,6 +17,12 @@ namespace codebook::platform {
 // end (an ignored SIGCHLD) or keep a termination signal out are undone.
 void prepareProcess();
 
+// Called before the codes are drawn: from here on no core file, crash dump
+// or debugger of the same user sees the process's memory, where the system
+// allows that to be said (Linux: not dumpable; other POSIX systems: no core
+// files; Windows: nothing to do for an unprivileged process).
+void forbidMemoryDumps();
+
 // The arguments after argument zero, and argument zero itself, as UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
 std::string programName(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 
+#include "src/platform/executable.h"
 #include "src/platform/files-common.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/system_error.h"
@@ -86,22 +87,40 @@ std::optional<FileId> system::runnableFile(const std::string& path) {
   return idOf(st);
 }
 
+namespace {
+
+// Removes the file at path while the name still leads to the file `id`.
+void removeIfStill(const std::string& path, const FileId& id) {
+  struct stat named;
+  if (::lstat(path.c_str(), &named) == 0 && idOf(named) == id) {
+    ::unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
                               FileId* id) {
   UniqueFd file(openRetrying(
       path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid() && errno == EEXIST) return NewFile::kTaken;
   if (!file.valid()) return errorFromCode("open", path, errno);
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());  // made by O_EXCL a moment ago, and empty
+    return errorFromCode("fstat", path, err);
+  }
+  const FileId created = idOf(st);
+  // Whatever fails from here on, the file goes again.
+  const auto failed = [&](const char* op, int err) {
+    removeIfStill(path, created);
+    return errorFromCode(op, path, err);
+  };
   // The umask may have taken bits the owner needs: the typesetter reads the
   // source and writes into the PDF placeholder.
-  if (::fchmod(file.get(), 0600) != 0)
-    return errorFromCode("chmod", path, errno);
-  if (id != nullptr) {
-    struct stat st;
-    if (::fstat(file.get(), &st) != 0)
-      return errorFromCode("fstat", path, errno);
-    *id = idOf(st);
-  }
+  if (::fchmod(file.get(), 0600) != 0) return failed("chmod", errno);
+  if (id != nullptr) *id = created;
 
   // Past the file-size limit the write fails with EFBIG: prepareProcess
   // ignores SIGXFSZ for the whole process.
@@ -110,13 +129,35 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
     if (n >= 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
     } else if (errno != EINTR) {
-      return errorFromCode("write", path, errno);
+      return failed("write", errno);
     }
   }
   // A failed close can be the first report of a failed write (NFS), so it
   // counts; it is not retried because the descriptor is gone either way.
-  if (file.close() != 0) return errorFromCode("close", path, errno);
+  if (file.close() != 0) return failed("close", errno);
   return NewFile::kCreated;
+}
+
+Result<std::optional<std::string>> openToOthers(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (meansNothingThere(errno)) return std::optional<std::string>();
+    return errorFromCode("stat", dir, errno);
+  }
+  // Each parent counts too: whoever may rename a directory on the way can
+  // put another in its place.
+  TRY_ASSIGN(real, posix::resolvedPath(dir));
+  const uid_t self = ::geteuid();
+  for (std::string at = real;;) {
+    if (::lstat(at.c_str(), &st) != 0) return errorFromCode("stat", at, errno);
+    const bool othersWrite =
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+    const bool othersOwn = st.st_uid != self && st.st_uid != 0;
+    if (othersWrite || othersOwn) return std::optional<std::string>(at);
+    if (at == "/") return std::optional<std::string>();
+    const std::size_t slash = at.find_last_of('/');
+    at = slash == 0 ? "/" : at.substr(0, slash);
+  }
 }
 
 namespace {
@@ -174,8 +215,31 @@ Result<std::string> readAt(int fd, const std::string& path, off_t offset,
 
 }  // namespace
 
+Result<bool> holdsExactly(const std::string& path, const FileId& id,
+                          std::string_view data) {
+  const UniqueFd file = openNoFollow(path);
+  if (!file.valid()) {
+    if (errno == ENOENT || errno == ELOOP) return false;
+    return errorFromCode("open", path, errno);
+  }
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0) return errorFromCode("fstat", path, errno);
+  if (idOf(st) != id || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      static_cast<std::uint64_t>(st.st_size) != data.size()) {
+    return false;
+  }
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::size_t want = std::min(kPiece, data.size() - at);
+    TRY_ASSIGN(piece, readAt(file.get(), path, static_cast<off_t>(at), want));
+    if (piece != data.substr(at, want)) return false;
+  }
+  return true;
+}
+
 Result<ProtectResult> makeReadOnly(const std::string& path,
-                                   ContentCheck check) {
+                                   const ContentCheck& check,
+                                   const FileId* reserved) {
   const UniqueFd file = openNoFollow(path);
   const int fd = file.get();
   if (!file.valid()) {
@@ -192,15 +256,16 @@ Result<ProtectResult> makeReadOnly(const std::string& path,
   if (!S_ISREG(st.st_mode)) {
     return ProtectResult{FileState::kNotRegular, std::nullopt};
   }
-  if (st.st_size == 0) return ProtectResult{FileState::kEmpty, std::nullopt};
-  const std::size_t ends =
-      static_cast<std::size_t>(std::min<off_t>(st.st_size, kCheckedEndBytes));
-  TRY_ASSIGN(start, readAt(fd, path, 0, ends));
-  TRY_ASSIGN(end,
-             readAt(fd, path, st.st_size - static_cast<off_t>(ends), ends));
-  if (!check(start, end)) {
-    return ProtectResult{FileState::kRefused, std::nullopt};
+  if (reserved != nullptr &&
+      (idOf(st) != *reserved || st.st_uid != ::geteuid())) {
+    return ProtectResult{FileState::kReplaced, std::nullopt};
   }
+  if (st.st_size == 0) return ProtectResult{FileState::kEmpty, std::nullopt};
+  const ReadAt read = [&](std::uint64_t offset, std::size_t size) {
+    return readAt(fd, path, static_cast<off_t>(offset), size);
+  };
+  TRY_ASSIGN(passes, check(static_cast<std::uint64_t>(st.st_size), read));
+  if (!passes) return ProtectResult{FileState::kRefused, std::nullopt};
   ProtectResult result{FileState::kProtected, std::nullopt};
   if (::fchmod(fd, 0400) != 0)
     result.chmodError = errorFromCode("chmod", path, errno);

@@ -92,6 +92,27 @@ Result<bool> queryPath(const std::string& path) {
   return errorFromCode("GetFileAttributes", path, err);
 }
 
+namespace {
+
+HANDLE openEntry(const std::string& path, DWORD access);
+
+// Removes the file at path while it is the one `made` holds open.
+void removeUnfinished(const std::string& path, HANDLE made) {
+  BY_HANDLE_FILE_INFORMATION mine;
+  if (!::GetFileInformationByHandle(made, &mine)) return;
+  Handle file(openEntry(path, DELETE | FILE_READ_ATTRIBUTES));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info) ||
+      idOf(info) != idOf(mine)) {
+    return;
+  }
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose,
+                               sizeof dispose);
+}
+
+}  // namespace
+
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
                               FileId* id) {
   // The folder's inherited entries would let in whoever the folder lets in
@@ -123,10 +144,15 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
   }
 
   if (const DWORD err = win32::writeAll(file.get(), data)) {
+    // Part of a document is of no use and may hold secrets: the file goes,
+    // through the handle that made it. The handle was opened without DELETE
+    // access, so a second one with it is asked for the same file.
+    removeUnfinished(path, file.get());
     return errorFromCode("write", path, err);
   }
   if (!::CloseHandle(file.release())) {
-    return errorFromCode("close", path, ::GetLastError());
+    const DWORD err = ::GetLastError();
+    return errorFromCode("close", path, err);
   }
   return NewFile::kCreated;
 }
@@ -190,8 +216,43 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
                                sizeof dispose);
 }
 
+// Windows keeps who may change a folder in its access list, which this
+// program does not read; the files it creates carry a list of their own.
+Result<std::optional<std::string>> openToOthers(const std::string&) {
+  return std::optional<std::string>();
+}
+
+Result<bool> holdsExactly(const std::string& path, const FileId& id,
+                          std::string_view data) {
+  Handle file(openEntry(path, FILE_READ_DATA | FILE_READ_ATTRIBUTES));
+  if (!file.valid()) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+      return false;
+    }
+    return errorFromCode("open", path, err);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info)) {
+    return errorFromCode("open", path, ::GetLastError());
+  }
+  const std::uint64_t size =
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (idOf(info) != id || !isPlainFile(info) || size != data.size()) {
+    return false;
+  }
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (std::size_t at = 0; at < data.size(); at += kPiece) {
+    const std::size_t want = std::min(kPiece, data.size() - at);
+    TRY_ASSIGN(piece, readAt(file.get(), path, at, want));
+    if (piece != data.substr(at, want)) return false;
+  }
+  return true;
+}
+
 Result<ProtectResult> makeReadOnly(const std::string& path,
-                                   ContentCheck check) {
+                                   const ContentCheck& check,
+                                   const FileId* reserved) {
   Handle file(openEntry(
       path, FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
   if (!file.valid()) {
@@ -208,16 +269,18 @@ Result<ProtectResult> makeReadOnly(const std::string& path,
   if (!isPlainFile(info)) {
     return ProtectResult{FileState::kNotRegular, std::nullopt};
   }
+  if (reserved != nullptr && idOf(info) != *reserved) {
+    return ProtectResult{FileState::kReplaced, std::nullopt};
+  }
   const std::uint64_t size =
       (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   if (size == 0) return ProtectResult{FileState::kEmpty, std::nullopt};
-  const std::size_t ends =
-      static_cast<std::size_t>(std::min<std::uint64_t>(size, kCheckedEndBytes));
-  TRY_ASSIGN(start, readAt(file.get(), path, 0, ends));
-  TRY_ASSIGN(end, readAt(file.get(), path, size - ends, ends));
-  if (!check(start, end)) {
-    return ProtectResult{FileState::kRefused, std::nullopt};
-  }
+  const HANDLE handle = file.get();
+  const ReadAt read = [&](std::uint64_t offset, std::size_t want) {
+    return readAt(handle, path, offset, want);
+  };
+  TRY_ASSIGN(passes, check(size, read));
+  if (!passes) return ProtectResult{FileState::kRefused, std::nullopt};
   // Files here carry only a read-only attribute: 0400 means setting it.
   // Zero times leave them as they are; normal is only valid alone.
   FILE_BASIC_INFO basic{};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,9 @@ enum class NewFile {
 // at the path, a symbolic link included, counts as taken, so nothing that
 // appeared since a query is written through and a concurrent run can move on
 // to other names. A created file's identity goes to *id when id is given.
-// Errors read "open|write|close <path>: <system message>".
+// A file it created but could not fill goes again: part of a document is of
+// no use and may hold secrets. Errors read "open|write|close <path>: <system
+// message>".
 Result<NewFile> createNewFile(const std::string& path, std::string_view data,
                               FileId* id = nullptr);
 
@@ -61,20 +64,39 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
 // written into it. Anything else stays, and failures are ignored.
 void removeIfEmpty(const std::string& path, const FileId& created);
 
+// The directory itself or the first of its parents (after links are
+// resolved) in which another user could remove or rename what this one
+// creates: one writable by its group or by everyone without the sticky bit,
+// or one owned by another user who is not the administrator. Nothing when
+// there is none, when dir does not exist (creating a file there fails
+// anyway), or where the system keeps such rights in access lists (Windows).
+// Errors read "stat <path>: <system message>" (or "realpath").
+Result<std::optional<std::string>> openToOthers(const std::string& dir);
+
+// Whether the entry at path (never what a link names) is still the regular
+// file `id`, the user's own, holding exactly data: a file this program wrote
+// and another process then read. Errors read "open <path>: <message>" (or
+// "read").
+Result<bool> holdsExactly(const std::string& path, const FileId& id,
+                          std::string_view data);
+
 enum class FileState {
   kProtected,   // a regular file with content, now readable by its owner only
   kEmpty,       // a regular file with nothing in it, left as it is
   kRefused,     // a regular file whose content the check refused: left as it is
   kMissing,     // nothing at the path
   kNotRegular,  // a link, directory or device: left as it is
+  kReplaced,    // another file than the one reserved, or another user's
 };
 
-// How many bytes of a file's start, and of its end, a content check sees
-// (the whole file when it is no longer).
-inline constexpr std::size_t kCheckedEndBytes = 1024;
+// Up to size bytes of the file being checked from offset on: fewer only at
+// its end.
+using ReadAt =
+    std::function<Result<std::string>(std::uint64_t offset, std::size_t size)>;
 
-// Whether a file with this start and end may be made read-only.
-using ContentCheck = bool (*)(std::string_view start, std::string_view end);
+// Whether a file of this size, which read shows, may be made read-only.
+using ContentCheck =
+    std::function<Result<bool>(std::uint64_t size, const ReadAt& read)>;
 
 struct ProtectResult {
   FileState state;
@@ -87,9 +109,12 @@ struct ProtectResult {
 // when it is a regular file with content that passes check, leaves it
 // readable by its owner only through that same handle, so that a link
 // swapped in meanwhile never passes the change to its target and the bytes
-// checked are the bytes protected. Errors read "open <path>: <message>" (or
-// "read").
-Result<ProtectResult> makeReadOnly(const std::string& path, ContentCheck check);
+// checked are the bytes protected. With `reserved`, only that file counts,
+// and on POSIX systems only one the user owns: anything else is kReplaced
+// and left as it is. Errors read "open <path>: <message>" (or "read").
+Result<ProtectResult> makeReadOnly(const std::string& path,
+                                   const ContentCheck& check,
+                                   const FileId* reserved = nullptr);
 
 }  // namespace codebook::platform
 

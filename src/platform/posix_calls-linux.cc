@@ -7,11 +7,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "src/platform/posix_calls.h"
 
@@ -40,14 +43,18 @@ namespace {
   int err = 0;
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) err = errno;
   if (err == 0 && ::getppid() != parent) ::_exit(127);
+  // A group of its own, which the parent signals and clears as a whole. The
+  // parent sets it too, so that it holds whichever of the two runs first.
+  if (err == 0 && ::setpgid(0, 0) != 0) err = errno;
   for (int sig = 1; err == 0 && sig < NSIG; ++sig) {
     struct sigaction action;
     if (::sigaction(sig, nullptr, &action) != 0 ||
         action.sa_handler == SIG_DFL) {
       continue;
     }
-    if (action.sa_handler == SIG_IGN && sig != SIGPIPE && sig != SIGXFSZ &&
-        sig != SIGCHLD) {
+    if (action.sa_handler == SIG_IGN &&
+        std::find(std::begin(kProgramSignals), std::end(kProgramSignals),
+                  sig) == std::end(kProgramSignals)) {
       continue;
     }
     struct sigaction byDefault {};
@@ -86,6 +93,7 @@ int spawnChild(const ChildStart& start, pid_t* pid) {
   const pid_t child = ::fork();
   if (child == 0) becomeChild(start, parent, writer.get());
   const int forkError = errno;
+  if (child > 0) ::setpgid(child, child);
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (child < 0) return forkError;
   writer.reset();
@@ -103,6 +111,14 @@ int spawnChild(const ChildStart& start, pid_t* pid) {
   }
   *pid = child;
   return 0;
+}
+
+void forbidDumps() {
+  ::prctl(PR_SET_DUMPABLE, 0);
+  // Where the system dumps even such a process (suid_dumpable 2), the size
+  // limit still keeps the file from being written.
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
 }
 
 UniqueFd childEndDescriptor(pid_t pid) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #if __has_include(<sys/random.h>)
 #include <sys/random.h>  // getentropy on macOS; elsewhere it is in unistd.h
@@ -60,13 +61,14 @@ struct SpawnSetup {
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
-    sigaddset(&defaults, SIGCHLD);
+    for (const int sig : kProgramSignals) sigaddset(&defaults, sig);
     note(posix_spawnattr_setsigmask(&attr, &none));
     note(posix_spawnattr_setsigdefault(&attr, &defaults));
-    note(posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    // Group 0: a new group led by the child.
+    note(posix_spawnattr_setpgroup(&attr, 0));
+    note(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK |
+                                             POSIX_SPAWN_SETSIGDEF |
+                                             POSIX_SPAWN_SETPGROUP));
     note(posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO));
   }
   ~SpawnSetup() {
@@ -84,16 +86,21 @@ struct SpawnSetup {
 }  // namespace
 
 // No parent-death signal here: FreeBSD's procctl and the like would need
-// code between fork and exec, as on Linux. The typesetter is stopped by the
-// termination signals the program forwards to it; after a SIGKILL of the
+// code between fork and exec, as on Linux. The typesetter's group is asked
+// to end by the ending signals the program catches; after a SIGKILL of the
 // program, which nothing can catch, it runs to its end, and its PDF stays
-// the owner-only placeholder the program made.
+// the owner-only placeholder the program made, with no message.
 int spawnChild(const ChildStart& start, pid_t* pid) {
   SpawnSetup setup(start.input);
   if (setup.failure != 0) return setup.failure;
   // Caught signals return to their defaults in the child by themselves.
   return posix_spawn(pid, start.program, &setup.actions, &setup.attr,
                      start.argv, environ);
+}
+
+void forbidDumps() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
 }
 
 UniqueFd childEndDescriptor(pid_t) { return UniqueFd(); }

@@ -5,6 +5,7 @@
 #ifndef CODEBOOK_PLATFORM_POSIX_CALLS_H_
 #define CODEBOOK_PLATFORM_POSIX_CALLS_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,12 +32,24 @@ struct ChildStart {
   int input;          // becomes its standard input; above STDERR_FILENO
 };
 
+// The signals whose handling this program sets for itself at start, and
+// which every child gets back at their defaults: SIGPIPE and SIGXFSZ are
+// ignored so that a failed write is an error and not the program's end, and
+// SIGCHLD must not be ignored, or the system reaps the child before its
+// status is read.
+inline constexpr int kProgramSignals[] = {SIGPIPE, SIGXFSZ, SIGCHLD};
+
 // Starts the child with no signal blocked, and with every signal this
-// program catches, and SIGPIPE, SIGXFSZ and SIGCHLD, at its default (others
-// it was left to ignore stay ignored, as its caller meant). On Linux the
-// child is also killed when the thread that started it ends, however it
-// ends. Returns 0 with *pid set, or an error number.
+// program catches, and kProgramSignals, at its default (others it was left
+// to ignore stay ignored, as its caller meant), as the leader of a process
+// group of its own whose id is its process id. On Linux the child is also
+// killed when the thread that started it ends, however it ends. Returns 0
+// with *pid set, or an error number.
 int spawnChild(const ChildStart& start, pid_t* pid);
+
+// Keeps the process's memory out of core files, and on Linux out of reach of
+// debuggers of the same user, before it holds anything secret.
+void forbidDumps();
 
 // A descriptor that becomes readable when the child pid ends, or an invalid
 // one where the system has none; the caller then looks now and then.

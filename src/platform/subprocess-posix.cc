@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -26,80 +28,62 @@ std::string systemMessage(int err) { return std::strerror(err); }
 
 // The signals sent to end a program, whose default action ends it: a kill,
 // Ctrl-C or Ctrl-Backslash, a closed terminal, a timer or CPU limit, a signal
-// of the user's own. While the typesetter runs they go on to it, so that it
-// does not outlive the program and write a PDF nobody protects or reports.
-// Not among them: SIGPIPE and SIGXFSZ, which this program ignores to see a
-// failed write as an error; the faults (SIGSEGV, SIGABRT, ...), which are
-// its own bugs and no request to end; SIGKILL and SIGSTOP, which cannot be
-// caught. On Linux the child's parent-death signal covers what is left.
-struct Forwarded {
+// of the user's own. Not among them: kProgramSignals; the faults (SIGSEGV,
+// SIGABRT, ...), which are the program's own bugs and no request to end;
+// SIGKILL and SIGSTOP, which cannot be caught. Whatever they mean, the child
+// gets the one request to end that every program understands: a signal of
+// its own meaning might do something else there (Node.js opens a debugger on
+// SIGUSR1).
+struct Ending {
   int number;
   const char* name;
 };
-constexpr Forwarded kForwarded[] = {
+constexpr Ending kEnding[] = {
     {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},       {SIGHUP, "SIGHUP"},
     {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
     {SIGXCPU, "SIGXCPU"},
 };
 
-// The child being waited for (0 when none) and the last forwarded signal,
-// shared with the handler.
-volatile sig_atomic_t childPid = 0;
+// Shared with the handler: the running child's group (0 when none), the
+// first ending signal and how many came (counted up to 2).
+volatile sig_atomic_t childGroup = 0;
 volatile sig_atomic_t receivedSignal = 0;
+volatile sig_atomic_t signalCount = 0;
 
-void forwardSignal(int sig) {
+// SIGCONT lets a stopped group see the SIGTERM; SIGKILL needs no help.
+void askToEnd(pid_t group, bool outright) {
+  if (outright) {
+    ::kill(-group, SIGKILL);
+    return;
+  }
+  ::kill(-group, SIGTERM);
+  ::kill(-group, SIGCONT);
+}
+
+// The handler runs with every ending signal blocked, so one at a time.
+void onEndingSignal(int sig) {
   // The signal may land between a call and the read of its errno.
   const int savedErrno = errno;
-  receivedSignal = sig;
-  const pid_t child = childPid;
-  if (child > 0) ::kill(child, sig);
+  if (receivedSignal == 0) receivedSignal = sig;
+  if (signalCount < 2) signalCount = signalCount + 1;
+  const pid_t group = childGroup;
+  if (group > 0) askToEnd(group, signalCount > 1);
   errno = savedErrno;
 }
 
 const char* signalName(int sig) {
-  for (const Forwarded& f : kForwarded) {
-    if (f.number == sig) return f.name;
+  for (const Ending& e : kEnding) {
+    if (e.number == sig) return e.name;
   }
   return "?";
 }
 
-// Forwarding for the time one child runs. A signal this program was started
-// with ignored (nohup, a background job) stays ignored, as its caller meant.
-class ForwardedSignals {
- public:
-  ForwardedSignals() {
-    struct sigaction forward {};
-    forward.sa_handler = forwardSignal;
-    sigemptyset(&forward.sa_mask);
-    for (const Forwarded& f : kForwarded) sigaddset(&forward.sa_mask, f.number);
-    for (std::size_t i = 0; i < std::size(kForwarded); ++i) {
-      const int sig = kForwarded[i].number;
-      installed_[i] = ::sigaction(sig, nullptr, &old_[i]) == 0 &&
-                      old_[i].sa_handler != SIG_IGN &&
-                      ::sigaction(sig, &forward, nullptr) == 0;
-    }
-  }
-  ~ForwardedSignals() {
-    childPid = 0;
-    for (std::size_t i = 0; i < std::size(kForwarded); ++i) {
-      if (installed_[i]) ::sigaction(kForwarded[i].number, &old_[i], nullptr);
-    }
-  }
-  ForwardedSignals(const ForwardedSignals&) = delete;
-  ForwardedSignals& operator=(const ForwardedSignals&) = delete;
-
-  // From here on signals go to the child; one that came while it started
-  // goes now.
-  void forwardTo(pid_t pid) {
-    childPid = pid;
-    if (const int sig = receivedSignal; sig != 0) ::kill(pid, sig);
-  }
-
- private:
-  struct sigaction old_[std::size(kForwarded)];
-  bool installed_[std::size(kForwarded)] = {};
-};
+// The handlers a scope replaced, put back when the outermost one ends; only
+// the run's one thread holds scopes.
+int scopeDepth = 0;
+struct sigaction savedActions[std::size(kEnding)];
+bool installed[std::size(kEnding)] = {};
 
 // Feeds the input while waiting for the child, on this one thread. The child
 // ending stops the feeding even when the pipe is still open elsewhere (a
@@ -174,50 +158,43 @@ std::string signalDescription(int sig, bool coreDumped) {
   return out;
 }
 
-// A started child: its process id, the signals forwarded to it and the
-// pipe to its standard input.
+using Clock = std::chrono::steady_clock;
+
+// Sleeps for ms milliseconds or until a signal comes.
+void pause(int ms) {
+  const timespec span{ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&span, nullptr);
+}
+
+// How often a system without a descriptor for the child's end, or a poll
+// that fails, looks for it.
+constexpr int kLookEveryMs = 50;
+
+// A started child, the leader of its own group: its process id, the ending
+// signals held for it and the pipe to its standard input.
 class PosixChild : public system::Child {
  public:
-  PosixChild(pid_t pid, UniqueFd input,
-             std::unique_ptr<ForwardedSignals> forwarded)
-      : pid_(pid), input_(std::move(input)), forwarded_(std::move(forwarded)) {
-    forwarded_->forwardTo(pid);
+  PosixChild(pid_t pid, UniqueFd input, std::unique_ptr<EndingSignals> held)
+      : pid_(pid), input_(std::move(input)), held_(std::move(held)) {
+    childGroup = pid;
+    // One that came while it started goes now.
+    if (receivedSignal != 0) askToEnd(pid, signalCount > 1);
   }
 
   Result<system::Exit> finish(std::string_view data) override {
     Feeder feeder(std::move(input_), data);
-    const UniqueFd ended = posix::childEndDescriptor(pid_);
-    while (feeder.feeding()) {
-      pollfd fds[2] = {{feeder.fd(), POLLOUT, 0}, {ended.get(), POLLIN, 0}};
-      // Without a descriptor for the child's end, look for it now and then.
-      const int n = ::poll(fds, ended.valid() ? 2 : 1, ended.valid() ? -1 : 50);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        feeder.fail("poll: " + systemMessage(errno));
-        break;
-      }
-      if (ended.valid() && fds[1].revents != 0) break;
-      if (!ended.valid() && hasEnded(pid_, WNOHANG) == 1) break;
-      if (fds[0].revents != 0) feeder.write();
-    }
+    const Result<bool> waited = awaitEnd(feeder);
     feeder.stop();
 
-    // Until it is reaped the ended child keeps its process id, so a signal
-    // forwarded meanwhile cannot reach another process that took the id.
-    int waitError = 0;
-    while (hasEnded(pid_, 0) < 0) {
-      if (errno != EINTR) {
-        waitError = errno;
-        break;
-      }
-    }
-    childPid = 0;
+    // Until it is reaped the ended child keeps its process id, and with it
+    // its group's: what it left behind in the group goes now, and nothing
+    // sent meanwhile can reach a process that took the id.
+    childGroup = 0;
+    ::kill(-pid_, SIGKILL);
+    if (!waited) return waited.error();
     int status = 0;
-    while (waitError == 0 && ::waitpid(pid_, &status, 0) < 0) {
-      if (errno != EINTR) waitError = errno;
-    }
-    if (waitError != 0) {
-      return Error{systemMessage(waitError)};
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) return Error{systemMessage(errno)};
     }
 
     system::Exit exit;
@@ -234,9 +211,59 @@ class PosixChild : public system::Child {
   }
 
  private:
+  // Feeds the input and waits until the child has ended, leaving it to be
+  // reaped; kills its group once the grace after an ending signal is over.
+  // The ending is looked for before every wait, so a signal that lands
+  // between the look and the wait costs at most one wait's length.
+  Result<bool> awaitEnd(Feeder& feeder) {
+    const UniqueFd ended = posix::childEndDescriptor(pid_);
+    bool canPoll = true;
+    std::optional<Clock::time_point> killAt;
+    bool killed = false;
+    for (;;) {
+      const int state = hasEnded(pid_, WNOHANG);
+      if (state == 1) return true;
+      if (state < 0 && errno != EINTR) return Error{systemMessage(errno)};
+
+      int timeout = ended.valid() && canPoll ? -1 : kLookEveryMs;
+      if (receivedSignal != 0 && !killed) {
+        if (!killAt)
+          killAt = Clock::now() + std::chrono::seconds(kGraceSeconds);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now())
+                .count();
+        if (left <= 0) {
+          askToEnd(pid_, true);
+          killed = true;
+        } else if (timeout < 0 || left < timeout) {
+          timeout = static_cast<int>(left);
+        }
+      }
+      if (!canPoll) {
+        pause(timeout);
+        continue;
+      }
+
+      pollfd fds[2];
+      nfds_t count = 0;
+      if (ended.valid()) fds[count++] = {ended.get(), POLLIN, 0};
+      const nfds_t feedAt = count;
+      if (feeder.feeding()) fds[count++] = {feeder.fd(), POLLOUT, 0};
+      const int n = ::poll(fds, count, timeout);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // The input stops here; the end is still looked for now and then.
+        if (feeder.feeding()) feeder.fail("poll: " + systemMessage(errno));
+        canPoll = false;
+        continue;
+      }
+      if (feedAt < count && fds[feedAt].revents != 0) feeder.write();
+    }
+  }
+
   pid_t pid_;
   UniqueFd input_;
-  std::unique_ptr<ForwardedSignals> forwarded_;
+  std::unique_ptr<EndingSignals> held_;
 };
 
 }  // namespace
@@ -281,9 +308,9 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
     if (!readEnd.valid()) return failure(errno);
   }
 
-  // Installed before the start, so that a signal meanwhile is kept for the
+  // Held before the start, so that a signal meanwhile is kept for the
   // child rather than ending this program.
-  auto forwarded = std::make_unique<ForwardedSignals>();
+  auto held = std::make_unique<EndingSignals>();
   // The typesetter creates the PDF's pages and any file of its own readable
   // by its owner only: they hold the codes. The umask is the only way to say
   // so, and no other thread of this program creates files meanwhile.
@@ -293,8 +320,8 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
       posix::ChildStart{run.program.c_str(), argv.data(), readEnd.get()}, &pid);
   ::umask(oldMask);
   if (rc != 0) return failure(rc);
-  return std::unique_ptr<Child>(std::make_unique<PosixChild>(
-      pid, std::move(writeEnd), std::move(forwarded)));
+  return std::unique_ptr<Child>(
+      std::make_unique<PosixChild>(pid, std::move(writeEnd), std::move(held)));
 }
 
 }  // namespace system
@@ -315,6 +342,36 @@ Result<std::string> findProgramOn(const std::string& name,
 Result<std::string> findProgram(const std::string& name) {
   const char* searchPath = std::getenv("PATH");
   return findProgramOn(name, searchPath ? searchPath : "");
+}
+
+EndingSignals::EndingSignals() {
+  if (scopeDepth++ > 0) return;
+  struct sigaction note {};
+  note.sa_handler = onEndingSignal;
+  sigemptyset(&note.sa_mask);
+  for (const Ending& e : kEnding) sigaddset(&note.sa_mask, e.number);
+  // A signal this program was started with ignored (nohup, a background
+  // job) stays ignored, as its caller meant.
+  for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+    const int sig = kEnding[i].number;
+    installed[i] = ::sigaction(sig, nullptr, &savedActions[i]) == 0 &&
+                   savedActions[i].sa_handler != SIG_IGN &&
+                   ::sigaction(sig, &note, nullptr) == 0;
+  }
+}
+
+EndingSignals::~EndingSignals() {
+  if (--scopeDepth > 0) return;
+  for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+    if (installed[i]) ::sigaction(kEnding[i].number, &savedActions[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+std::optional<std::string> endingSignal() {
+  const int sig = receivedSignal;
+  if (sig == 0) return std::nullopt;
+  return signalName(sig);
 }
 
 void endAsInterrupted() {

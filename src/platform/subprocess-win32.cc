@@ -130,6 +130,8 @@ class Win32Child : public system::Child {
     if (::WaitForSingleObject(process_.get(), INFINITE) == WAIT_FAILED) {
       waitError = ::GetLastError();
     }
+    // Whatever the child started and left running goes with it.
+    if (job_.valid()) ::TerminateJobObject(job_.get(), 1);
     if (writer.joinable()) writer.join();
     if (waitError != 0) {
       return Error{win32::systemMessage(waitError)};
@@ -279,7 +281,13 @@ Result<std::string> findProgram(const std::string& name) {
 }
 
 // Ctrl-C and Ctrl-Break reach every process of the console, the typesetter
-// included; nothing is forwarded, so there is nothing to end with.
+// included, and end this program as before; nothing is held, so there is
+// nothing to end with.
+EndingSignals::EndingSignals() = default;
+EndingSignals::~EndingSignals() = default;
+
+std::optional<std::string> endingSignal() { return std::nullopt; }
+
 void endAsInterrupted() {}
 
 }  // namespace codebook::platform

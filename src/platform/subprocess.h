@@ -42,26 +42,56 @@ struct ChildEnd {
   std::optional<std::uint32_t> exitStatus;
   // How a signal stopped it, e.g. "killed" or "segmentation fault".
   std::string signal;
-  // Set when a signal sent to end the program ("SIGTERM", "SIGINT",
-  // "SIGUSR1", ...) reached it while the child ran; it went on to the child.
+  // Set when an ending signal ("SIGTERM", "SIGINT", "SIGUSR1", ...) reached
+  // the program before the child ended; the child was asked to end.
   std::optional<std::string> interruptedBy;
 };
 
 // Starts the child with the program's environment and working directory,
-// owner-only file creation and default signal handling, tied to this
-// program so that it never outlives it (on Linux a parent-death signal, on
-// Windows a job object; elsewhere the forwarded signals alone), and waits
-// for it to end, feeding its input meanwhile. Input the child has not taken
-// when it ends is dropped. Fails when it cannot start ("fork/exec <program>:
-// <system message>"), when the wait fails ("wait: <system message>"), or when a
-// child that ended with status 0 and no interruption was not fed all its
-// input for another reason than closing it ("write |<argument zero>:
-// <system message>", or "... poll: <system message>" when waiting to write
-// failed).
+// owner-only file creation and default signal handling, in a process group
+// of its own (on Windows a job object) that goes with it: once the child has
+// ended, whatever it started and left behind in that group is killed. It is
+// tied to this program so that it never outlives it (on Linux a parent-death
+// signal, on Windows the job; elsewhere the ending signals alone). It waits
+// for the child to end, feeding its input meanwhile. Input the child has not
+// taken when it ends is dropped.
+//
+// An ending signal that reaches this program while the child runs (see
+// EndingSignals) goes to the child's group as the request to end, SIGTERM
+// with SIGCONT so that a stopped child sees it; a second one, or the child
+// still running kGraceSeconds after the first, ends the group with SIGKILL.
+//
+// Fails when it cannot start ("fork/exec <program>: <system message>"), when
+// the wait fails ("wait: <system message>"), or when a child that ended with
+// status 0 and no interruption was not fed all its input for another reason
+// than closing it ("write |<argument zero>: <system message>", or "... poll:
+// <system message>" when waiting to write failed).
 Result<ChildEnd> runChild(const ChildRun& run);
 
+// How long a child asked to end may take before it is killed.
+inline constexpr int kGraceSeconds = 5;
+
+// Holds the signals that end a run while it lives: a kill, Ctrl-C or
+// Ctrl-Backslash, a closed terminal, a timer or CPU limit, a signal of the
+// user's own. Instead of ending the program they are noted, and passed on
+// to a running child as runChild says, so that the caller can take back or
+// name what it has made before it ends the way the signal would have. Scopes
+// nest; runChild holds one of its own. Windows has no such signals: Ctrl-C
+// reaches every process of the console, and the scope does nothing.
+class EndingSignals {
+ public:
+  EndingSignals();
+  ~EndingSignals();
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+};
+
+// The first ending signal that came while a scope was held ("SIGTERM",
+// "SIGINT", ...), if any.
+std::optional<std::string> endingSignal();
+
 // After an interrupted run has been reported: ends the program the way the
-// termination signal would have. Returns when no such signal came.
+// ending signal would have. Returns when no such signal came.
 void endAsInterrupted();
 
 }  // namespace codebook::platform

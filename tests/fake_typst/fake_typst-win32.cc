@@ -80,6 +80,16 @@ std::string processIds() {
   return std::to_string(self) + "\n" + std::to_string(parent) + "\n";
 }
 
+// Windows has no signals to trap, ignore or stop with, nor a parent to send
+// them to; a process the stand-in starts is in its job anyway.
+void trapEndingSignals(const std::string&) {}
+void ignoreTerm() {}
+void stopSelf() {}
+std::string startGrandchild(unsigned, const std::function<void()>&) {
+  return {};
+}
+void signalParent(int) {}
+
 }  // namespace codebook::fake_typst
 
 int wmain(int argc, wchar_t** argv) {

@@ -18,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Mode {
+  bool trap = false;
+  bool ignoreTerm = false;
+  std::optional<unsigned> grandchildMs;
+  bool stop = false;
+  std::optional<int> killParent;
   unsigned sleepMs = 0;
   unsigned meet = 0;
   unsigned holdSeconds = 0;
@@ -54,7 +59,17 @@ Mode parseMode(std::string_view text) {
       if (value.empty()) badMode(word);
       return std::stoull(value);
     };
-    if (key == "sleep") {
+    if (word == "trap") {
+      mode.trap = true;
+    } else if (word == "ignoreterm") {
+      mode.ignoreTerm = true;
+    } else if (key == "grandchild") {
+      mode.grandchildMs = static_cast<unsigned>(number());
+    } else if (word == "stop") {
+      mode.stop = true;
+    } else if (key == "killparent") {
+      mode.killParent = static_cast<int>(number());
+    } else if (key == "sleep") {
       mode.sleepMs = static_cast<unsigned>(number());
     } else if (key == "meet") {
       mode.meet = static_cast<unsigned>(number());
@@ -130,6 +145,31 @@ int run(const std::vector<std::string>& argv) {
     }
   }
 
+  // "compile - PDF" names the PDF; "compile SOURCE.typ" implies it.
+  const std::size_t at = mode.script ? 1 : 0;  // the script's own path
+  fs::path pdf;
+  const bool fromInput = argv.size() >= at + 4 && argv[at + 2] == "-";
+  if (fromInput) {
+    pdf = pathOf(argv[at + 3]);
+  } else if (argv.size() >= at + 3) {
+    pdf = pathOf(argv[at + 2]);
+    pdf.replace_extension(".pdf");
+  }
+
+  if (mode.trap) trapEndingSignals(record.value_or(""));
+  if (mode.ignoreTerm) ignoreTerm();
+  if (mode.grandchildMs && !pdf.empty()) {
+    const unsigned ms = *mode.grandchildMs;
+    recordAs("grandchild", startGrandchild(ms, [&] {
+               std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+               writeFile(pdf, pdfStub());
+               recordAs("late", "");
+             }));
+  }
+  if (mode.stop) {
+    recordAs("stopped", "");
+    stopSelf();
+  }
   if (mode.sleepMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mode.sleepMs));
   }
@@ -169,21 +209,12 @@ int run(const std::vector<std::string>& argv) {
   }
   if (mode.noPdf) return 0;
 
-  // "compile - PDF" names the PDF; "compile SOURCE.typ" implies it.
-  fs::path pdf;
   std::string document = input;
-  const std::size_t at = mode.script ? 1 : 0;  // the script's own path
-  if (argv.size() >= at + 4 && argv[at + 2] == "-") {
-    pdf = pathOf(argv[at + 3]);
-  } else if (argv.size() >= at + 3) {
-    const fs::path source = pathOf(argv[at + 2]);
-    if (mode.echo) document = readFile(source);
-    pdf = source;
-    pdf.replace_extension(".pdf");
-  } else {
+  if (pdf.empty()) {
     std::cerr << "fake_typst: no file to compile\n";
     return 2;
   }
+  if (mode.echo && !fromInput) document = readFile(pathOf(argv[at + 2]));
   std::error_code ignored;
   if (mode.pdfLink) {
     fs::remove(pdf, ignored);  // as ln -sf replaces what is there
@@ -192,8 +223,12 @@ int run(const std::vector<std::string>& argv) {
     fs::remove(pdf, ignored);
   } else {
     writeFile(pdf, mode.pdfData ? *mode.pdfData
-                   : mode.echo  ? std::string(kPdfStart) + document + kPdfEnd
-                                : std::string(kPdfStart) + kPdfEnd);
+                   : mode.echo  ? pdfStub(document)
+                                : pdfStub());
+  }
+  if (mode.killParent) {
+    ignoreTerm();
+    signalParent(*mode.killParent);
   }
   return static_cast<int>(mode.failStatus.value_or(0));
 }

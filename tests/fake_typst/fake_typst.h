@@ -10,7 +10,15 @@
 //       and `ids` (its own process id and its parent's, one a line; it
 //       appears whole).
 //   CODEBOOK_FAKE_MODE=WORD,WORD...  in the order they act:
-//       sleep=MS     waits before anything else;
+//       trap         records the first ending signal it gets (SIGTERM,
+//                    SIGINT, SIGUSR1, ...) as `caught`, its number, and then
+//                    ends by it;
+//       ignoreterm   ignores SIGTERM;
+//       grandchild=MS  starts a process of its own that writes the PDF
+//                    (`late` records that it did) after MS milliseconds, and
+//                    records its process id as `grandchild`;
+//       stop         stops itself with SIGSTOP, recording `stopped` first;
+//       sleep=MS     waits;
 //       meet=N       leaves a file `arrived-ID` in the record folder and
 //                    waits until N such files are there, so that runs meant
 //                    to overlap are proved to without reading the clock;
@@ -32,20 +40,34 @@
 //       fail=N       ends with status N once the PDF is written;
 //       script       acts as node.exe running a script: the first argument
 //                    is the script, and the command line follows it.
+//       killparent=N  once the PDF is written, ignores SIGTERM and sends
+//                    signal N to its parent, then ends as usual.
 //
-// Without a mode it reads its input whole and writes a small PDF stub: the
-// header line and the end-of-file line of a PDF.
+// trap, ignoreterm, grandchild, stop and killparent do nothing on Windows.
+//
+// Without a mode it reads its input whole and writes pdfStub().
 #ifndef CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
 #define CODEBOOK_TESTS_FAKE_TYPST_FAKE_TYPST_H_
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace codebook::fake_typst {
 
 inline constexpr char kPdfStart[] = "%PDF-1.7\n";
-inline constexpr char kPdfEnd[] = "%%EOF\n";
+
+// The smallest file the program takes for a PDF: the header line, body, a
+// cross-reference table and the trailer that points at it.
+inline std::string pdfStub(std::string_view body = {}) {
+  std::string pdf = kPdfStart;
+  pdf += body;
+  const std::string xref = std::to_string(pdf.size());
+  pdf += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n";
+  return pdf + xref + "\n%%EOF\n";
+}
 
 // Acts on the whole argument list (argument zero included, UTF-8) and
 // returns the exit status.
@@ -61,6 +83,13 @@ std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
 std::string processIds();      // "pid\nparent\n"; empty when not known
+// The modes only POSIX systems have; see above. recordDir may be empty.
+void trapEndingSignals(const std::string& recordDir);
+void ignoreTerm();
+void stopSelf();
+// The new process's id, empty when it could not start.
+std::string startGrandchild(unsigned ms, const std::function<void()>& work);
+void signalParent(int number);
 
 }  // namespace codebook::fake_typst
 

@@ -8,6 +8,8 @@
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -119,7 +121,12 @@ TEST(Win32CommandLine, BatchFilesGetQuotedArgumentsOrNone) {
 using Win32FilesTest = testutil::InScratchDir;
 
 // Whether a file's ends hold "%PDF" and "F": the read-only step's check.
-bool pdfEnds(std::string_view start, std::string_view end) {
+// Looks at both ends of the file, as a check of the read-only step may.
+Result<bool> pdfEnds(std::uint64_t size, const platform::ReadAt& read) {
+  const std::size_t ends =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, 1024));
+  TRY_ASSIGN(start, read(0, ends));
+  TRY_ASSIGN(end, read(size - ends, ends));
   return start.starts_with("%PDF") && end.ends_with("F");
 }
 
@@ -268,9 +275,9 @@ TEST_F(Win32FilesTest, NewFilesAreTheCurrentUsersOnly) {
     EXPECT_EQ(testutil::readFile(path), "doc");
   }
   // The read-only step keeps the list and adds the attribute.
-  ASSERT_OK(platform::makeReadOnly(
-      "shared\\out.pdf",
-      [](std::string_view, std::string_view) { return true; }));
+  ASSERT_OK(platform::makeReadOnly("shared\\out.pdf",
+                                   [](std::uint64_t, const platform::ReadAt&)
+                                       -> Result<bool> { return true; }));
   EXPECT_TRUE(testutil::isReadOnly("shared\\out.pdf"));
   EXPECT_EQ(readSecurity(L"shared\\out.pdf").entries, expectedReadOnly);
 }
