@@ -39,7 +39,7 @@
 //                    and last line;
 //       fail=N       ends with status N once the PDF is written;
 //       script       acts as node.exe running a script: the first argument
-//                    is the script, and the command line follows it.
+//                    is the script, and the command line follows it;
 //       killparent=N  once the PDF is written, ignores SIGTERM and sends
 //                    signal N to its parent, then ends as usual.
 //
