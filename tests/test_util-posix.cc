@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "src/platform/posix_calls.h"
 #include "tests/test_util.h"
 
 extern char** environ;
@@ -71,14 +72,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  // The test binary ignores SIGPIPE and SIGXFSZ as the program does; what
-  // it starts begins with the defaults, as from a shell.
+  // The test binary sets these signals as the program does; what it starts
+  // begins with the defaults, as from a shell.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
+  for (int sig : platform::posix::kProgramSignals) sigaddset(&defaults, sig);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 

@@ -16,6 +16,7 @@ namespace {
 
 using codebook::platform::writeStderr;
 using codebook::platform::win32::Handle;
+using codebook::platform::win32::killOnCloseJob;
 using codebook::platform::win32::narrow;
 using codebook::platform::win32::systemMessage;
 
@@ -52,22 +53,6 @@ std::wstring_view afterProgramName(std::wstring_view line) {
     }
   }
   return line.substr(i);
-}
-
-// A job that ends node.exe when this process ends, however it ends: the
-// handle closes with the process. When this process already runs in a job
-// that allows none inside it (before Windows 8), node.exe stays in that one
-// and ends with it.
-Handle killOnCloseJob() {
-  Handle job(::CreateJobObjectW(nullptr, nullptr));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job.valid() &&
-      !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
-                                 &limits, sizeof limits)) {
-    job.reset();
-  }
-  return job;
 }
 
 // Ctrl-C reaches node.exe as well; this process outlives it to hand on the
@@ -127,6 +112,10 @@ int wmain() {
   }
   const Handle child(process.hProcess);
   const Handle thread(process.hThread);
+  // Ends node.exe when this process ends, however it ends: the handle closes
+  // with the process. When this process already runs in a job that allows
+  // none inside it (before Windows 8), node.exe stays in that one and ends
+  // with it.
   const Handle job = killOnCloseJob();
   if (job.valid()) ::AssignProcessToJobObject(job.get(), child.get());
   if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {

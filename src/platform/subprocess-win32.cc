@@ -85,23 +85,6 @@ std::string systemDirectory() {
   return narrow(std::wstring_view(dir, n));
 }
 
-// A job that ends every process in it when its last handle closes. This
-// program holds the only one, so the typesetter, and whatever it started,
-// ends with the program however the program ends (Windows has no signals to
-// forward; Ctrl-C reaches every process of the console anyway). Invalid
-// when the system refuses one.
-Handle killOnCloseJob() {
-  Handle job(::CreateJobObjectW(nullptr, nullptr));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job.valid() &&
-      !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
-                                 &limits, sizeof limits)) {
-    job.reset();
-  }
-  return job;
-}
-
 // A started child: its process, the job that ties it to this program, and
 // the pipe to its standard input.
 class Win32Child : public system::Child {
@@ -241,7 +224,10 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   // Without a job (a system that refuses one, or one that allows no job
   // inside the job this program runs in) the child runs as before: the
   // console's Ctrl-C still reaches it.
-  Handle job = killOnCloseJob();
+  // This program holds the only handle, so the typesetter, and whatever it
+  // started, ends with the program however the program ends (Windows has no
+  // signals to forward; Ctrl-C reaches every process of the console anyway).
+  Handle job = win32::killOnCloseJob();
   if (job.valid() && !::AssignProcessToJobObject(job.get(), child.get())) {
     job.reset();
   }

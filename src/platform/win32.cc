@@ -147,6 +147,18 @@ DWORD writeAll(HANDLE handle, std::string_view data) {
   return 0;
 }
 
+Handle killOnCloseJob() {
+  Handle job(::CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job.valid() &&
+      !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                 &limits, sizeof limits)) {
+    job.reset();
+  }
+  return job;
+}
+
 namespace {
 
 // The C runtime's rule: backslashes are literal unless a double quote

@@ -1,8 +1,8 @@
 // Pieces the Windows halves of the platform layer share, and that their tests
 // reach directly: the owner of a handle, UTF-8/UTF-16 conversion, the
-// environment, system messages,
-// the typesetter lookup with an explicit extension list, and the command lines
-// handed to CreateProcessW. Only the Windows build compiles this.
+// environment, system messages, a kill-on-close job, the typesetter lookup
+// with an explicit extension list, and the command lines handed to
+// CreateProcessW. Only the Windows build compiles this.
 #ifndef CODEBOOK_PLATFORM_WIN32_H_
 #define CODEBOOK_PLATFORM_WIN32_H_
 
@@ -66,6 +66,11 @@ Result<std::wstring> currentUserSid();
 // access and nobody else any: protected, so that nothing is inherited from
 // the folder. The owner stays the system's default, the user.
 Result<SecurityDescriptor> currentUserOnly();
+
+// A job that ends every process in it when its last handle closes, so that
+// what its holder starts ends with the holder however it ends. Invalid
+// when the system refuses one.
+Handle killOnCloseJob();
 
 // Invalid input becomes U+FFFD rather than an error: these texts are names
 // and messages that must still be shown.
