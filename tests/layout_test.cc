@@ -49,8 +49,8 @@ std::string nameOf(const testing::TestParamInfo<Options>& info) {
   return info.param.name;
 }
 
-// Codes of several lines each: a code a card can hold is printed whole on
-// one card, never carried on to the next with "…".
+// Codes of several lines each: a line of two codes that a card can hold is
+// printed whole on one card, never carried on to the next with "…".
 class LongCodes : public Layout, public testing::WithParamInterface<Options> {};
 
 TEST_P(LongCodes, NeverSplitBetweenCards) {
@@ -65,7 +65,7 @@ TEST_P(LongCodes, NeverSplitBetweenCards) {
     }
   }
   const std::string count = GetParam().args.back();
-  EXPECT_EQ(ticks, std::stoul(count));
+  EXPECT_EQ(ticks, std::stoul(count) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
@@ -79,10 +79,32 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
                          }),
                          nameOf);
 
-// No page before the last is more than a third empty: between the top of
-// the text area and the footer, the lowest ink is at most a third of the
-// way up from the footer.
+// No page before the last of its run is more than a third empty: between
+// the top of the text area and the footer, the lowest ink is at most a
+// third of the way up from the footer. A run is a pair's pages (the names
+// above "Строка:"), the pages read at the meeting, and each role's steps
+// at the call.
 class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
+
+std::string runOf(const Page& page) {
+  const std::string text = pdf::pageText(page);
+  for (const char* title : {"Вы просите о важном", "Вас просят о важном"}) {
+    if (text.find(title) != std::string::npos) return title;
+  }
+  for (const Word& legend : page.words) {
+    if (legend.text != "Строка:") continue;
+    std::vector<const Word*> above;
+    for (const Word& w : page.words) {
+      if (w.y1 <= legend.y0 + 1 && w.y1 > legend.y0 - 12) above.push_back(&w);
+    }
+    std::sort(above.begin(), above.end(),
+              [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+    std::string names;
+    for (const Word* w : above) names += w->text + " ";
+    return names;
+  }
+  return "";
+}
 
 TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_NO_FATAL_FAILURE(run("dravelinA7.typ", GetParam().args));
@@ -94,6 +116,7 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_EQ(images.size(), pages.size());
   ASSERT_GE(pages.size(), 2u);
   for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    if (runOf(pages[p]) != runOf(pages[p + 1])) continue;
     double footer = 0;
     for (const Word& w : pages[p].words) {
       if (w.text == "отпечаток:") footer = w.y0;
@@ -184,7 +207,7 @@ TEST_F(Layout, LargePrintTickBoxes) {
       EXPECT_GE((bottom - top + 1) * 25.4 / dpi, 4.0) << "page " << p + 1;
     }
   }
-  EXPECT_EQ(boxes, 30);
+  EXPECT_EQ(boxes, 15);  // a line of two codes to a box
 }
 
 // An alphabet that Typst's own fonts lack prints with real glyphs once
