@@ -119,7 +119,7 @@ void failure(State& s, int b, int a) {
 
 // --- The one asked: «Вас просят о важном» -----------------------------------
 
-// 1. «Скажите «Я перезвоню» и положите трубку.» Whoever the request came
+// 1. «Скажите «Я перезвоню», положите трубку.» Whoever the request came
 // from, by whatever channel, it is only noted. Two different requests in
 // one name before the call back are a failure.
 void hangUp(State& s, int b, int a, Kind kind) {
@@ -135,7 +135,7 @@ void hangUp(State& s, int b, int a, Kind kind) {
 // number: a, or the attacker.
 bool dialFromBooklet(const State& s, int a) { return s.number != a; }
 
-// 3. «Спросите: «О чём ты просил?» Просьба другая — ничего не делайте.»
+// 3. «Спросите: «О чём ты просил?» Другое — ничего не делайте.»
 bool askWhatHeAsked(State& s, int b, int a, Kind answer) {
   if (answer == s.toCallBack[b][a]) return true;
   failure(s, b, a);
@@ -150,7 +150,7 @@ int sayLineAndCrossOff(State& s, int b, int a) {
   return line;
 }
 
-// 5. «Прочтите левый код этой строки по буквам.» Whoever is on the line
+// 5. «Прочтите её левый код по буквам.» Whoever is on the line
 // hears it; the attacker is taken to hear every call.
 void readLeftCode(State& s, int b, int a, int line) {
   s.heard |= leftCode(pageOf(a, b), line);
@@ -185,16 +185,16 @@ void askAndWait(State& s, int a, int b, Kind kind) {
   s.made[a][b] = kind;
 }
 
-// 2. «Вам перезвонили. Вы сами просили его, и он ещё не перезванивал?
-// Скажите, о чём просили. Иначе — «Я ни о чём не просил»…» Only on a call
-// to his own number, on that phone.
+// 2. «Вам перезвонили. Просили его вы сами, и он ещё не перезванивал?
+// Скажите, о чём. Нет — «Я ни о чём не просил», положите трубку.» Only on
+// a call to his own number, on that phone.
 Kind sayWhatYouAsked(const State& s, int a, int b, bool onOwnNumber) {
   if (!onOwnNumber || s.failed[a][b]) return kNothing;
   return rules.ownRequestOnly ? s.waiting[a][b] : kMoney;
 }
 
-// 3. «Он называет номер строки. Она на вашей с ним странице и не
-// зачёркнута? Зачеркните её. Иначе — ничего не читайте.»
+// 3. «Он называет номер строки. Она с вашей с ним страницы и не
+// зачёркнута? Зачеркните её. Нет — ничего не читайте.»
 bool checkLine(State& s, int a, int b, int line) {
   const int page = pageOf(a, b);
   if (line < 0 || s.crossed[a][page] >> line & 1) return false;
