@@ -15,7 +15,7 @@ namespace codebook::booklet {
 // The protocol as the booklet prints it. Page 1's box: the one asked's
 // steps in four lines.
 inline const std::vector<std::string> kRule = {
-    "Просят деньги, ключи, дверь — «Я перезвоню».",
+    "Просят деньги, ключи — «Я перезвоню».",
     "Наберите его телефон из книги.",
     "Набрали по книге — первым код читаете вы.",
     "Ни о чём не просили — ничего не читайте.",

@@ -338,8 +338,10 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       }
     }
     for (const Line& line : lines) {
-      ASSERT_LE(line.number, static_cast<long>(codes.size()));
-      const std::string& code = codes[line.number - 1];
+      // Line n holds codes 2n - 1 and 2n.
+      ASSERT_LE(2 * line.number, static_cast<long>(codes.size()));
+      const std::string code =
+          codes[2 * line.number - 2] + codes[2 * line.number - 1];
       const int digits =
           static_cast<int>(std::count_if(code.begin(), code.end(), [](char c) {
             return c >= '0' && c <= '9';
@@ -348,7 +350,7 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, codes.size());
+  EXPECT_EQ(checked, codes.size() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphabets, DigitBars,
