@@ -39,8 +39,8 @@ std::string nameOf(const testing::TestParamInfo<Options>& info) {
   return info.param.name;
 }
 
-// Codes of several lines each: a code a card can hold is printed whole on
-// one card, never carried on to the next with "…".
+// Codes of several lines each: a line of two codes that a card can hold is
+// printed whole on one card, never carried on to the next with "…".
 class LongCodes : public Layout, public testing::WithParamInterface<Options> {};
 
 TEST_P(LongCodes, NeverSplitBetweenCards) {
@@ -55,7 +55,7 @@ TEST_P(LongCodes, NeverSplitBetweenCards) {
     }
   }
   const std::string count = GetParam().args.back();
-  EXPECT_EQ(ticks, std::stoul(count));
+  EXPECT_EQ(ticks, std::stoul(count) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
@@ -69,10 +69,32 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
                          }),
                          nameOf);
 
-// No page before the last is more than a third empty: between the top of
-// the text area and the footer, the lowest ink is at most a third of the
-// way up from the footer.
+// No page before the last of its run is more than a third empty: between
+// the top of the text area and the footer, the lowest ink is at most a
+// third of the way up from the footer. A run is a pair's pages (the names
+// above "Строка:"), the pages read at the meeting, and each role's steps
+// at the call.
 class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
+
+std::string runOf(const Page& page) {
+  const std::string text = pdf::pageText(page);
+  for (const char* title : {"Вы просите о важном", "Вас просят о важном"}) {
+    if (text.find(title) != std::string::npos) return title;
+  }
+  for (const Word& legend : page.words) {
+    if (legend.text != "Строка:") continue;
+    std::vector<const Word*> above;
+    for (const Word& w : page.words) {
+      if (w.y1 <= legend.y0 + 1 && w.y1 > legend.y0 - 12) above.push_back(&w);
+    }
+    std::sort(above.begin(), above.end(),
+              [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+    std::string names;
+    for (const Word* w : above) names += w->text + " ";
+    return names;
+  }
+  return "";
+}
 
 TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", GetParam().args));
@@ -84,6 +106,7 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_EQ(images.size(), pages.size());
   ASSERT_GE(pages.size(), 2u);
   for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    if (runOf(pages[p]) != runOf(pages[p + 1])) continue;
     double footer = 0;
     for (const Word& w : pages[p].words) {
       if (w.text == "отпечаток:") footer = w.y0;
@@ -174,7 +197,7 @@ TEST_F(Layout, LargePrintTickBoxes) {
       EXPECT_GE((bottom - top + 1) * 25.4 / dpi, 4.0) << "page " << p + 1;
     }
   }
-  EXPECT_EQ(boxes, 30);
+  EXPECT_EQ(boxes, 15);  // a line of two codes to a box
 }
 
 // An alphabet that Typst's own fonts lack prints with real glyphs once
@@ -305,8 +328,10 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       }
     }
     for (const Line& line : lines) {
-      ASSERT_LE(line.number, static_cast<long>(codes.size()));
-      const std::string& code = codes[line.number - 1];
+      // Line n holds codes 2n - 1 and 2n.
+      ASSERT_LE(2 * line.number, static_cast<long>(codes.size()));
+      const std::string code =
+          codes[2 * line.number - 2] + codes[2 * line.number - 1];
       const int digits =
           static_cast<int>(std::count_if(code.begin(), code.end(), [](char c) {
             return c >= '0' && c <= '9';
@@ -315,7 +340,7 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, codes.size());
+  EXPECT_EQ(checked, codes.size() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphabets, DigitBars,
