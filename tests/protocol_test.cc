@@ -81,7 +81,9 @@ TEST_P(EveryTemplate, PrintsTheRulesPhonesAndFingerprint) {
     if (t[i] != "отпечаток:") continue;
     ++fingerprints;
     std::vector<std::string> words;
-    for (std::size_t j = i + 1; j < t.size() && t[j] != "стр."; ++j)
+    // The fingerprint has a line of its own: its four words, then the
+    // next line of the footer.
+    for (std::size_t j = i + 1; j < t.size() && j <= i + 4; ++j)
       words.push_back(t[j]);
     ASSERT_TRUE(booklet::looksLikeAFingerprint(words))
         << "отпечаток: " << testing::PrintToString(words);
@@ -163,17 +165,18 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FirstPage, testing::ValuesIn(kOdds),
                            return std::string(info.param.name);
                          });
 
-// Lines to write the members' numbers on by hand: one beside each name, or
-// blank ones across the card when no names are given. A line is a row of
-// ink at least 40 mm long on the page that has the phones' heading.
+// Lines to write the members' numbers on by hand: one beside each name and
+// two spare ones, or blank ones across the card when no names are given. A
+// line is a row of ink at least 45 mm long on the page that has the phones'
+// heading, and lines stand at least 9 mm apart, room for a hand.
 TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> names;
     std::size_t lines;
   } cases[] = {{{}, {}, 6},
-               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2},
-               {{"-name", "Семья"}, {"Семья"}, 1}};
+               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 4},
+               {{"-name", "Семья"}, {"Семья"}, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const std::string output = "phones" + std::to_string(c.lines);
@@ -194,9 +197,11 @@ TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
     const int dpi = 150;
     const pdf::Gray g =
         pdf::grayPages(dir_.path(), output + ".pdf", dpi).at(at);
-    const int least = static_cast<int>(40 / 25.4 * dpi);
+    const int least = static_cast<int>(45 / 25.4 * dpi);
+    const int pitch = static_cast<int>(9 / 25.4 * dpi);
     std::size_t lines = 0;
     bool inLine = false;
+    int last = -pitch;
     for (int y = 0; y < g.height; ++y) {
       int run = 0, longest = 0;
       for (int x = 0; x < g.width; ++x) {
@@ -205,7 +210,11 @@ TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
       }
       // The cutting frame runs along the page's edge: left out.
       const bool line = longest >= least && y > 4 && y < g.height - 5;
-      if (line && !inLine) ++lines;
+      if (line && !inLine) {
+        ++lines;
+        EXPECT_GE(y - last, pitch) << "phone lines closer than 9 mm at " << y;
+        last = y;
+      }
       inLine = line;
     }
     EXPECT_EQ(lines, c.lines);
@@ -214,16 +223,49 @@ TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
   }
 }
 
-// The dictation table names letters as people say them today, Greek ones
-// by their Russian names.
+// The dictation table names letters by everyday nouns (never first names,
+// which could be a member's), Greek ones by their Russian names.
 TEST_F(Protocol, DictatesLettersByTheirNames) {
   const std::string text = textOf(
       "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
   for (const char* entry :
-       {"Ы — ы, как в «сыр»", "Й — и краткое", "Х — хлеб",
-        "Α — греческая альфа", "β — строчная греческая бета", "7 — семь"})
+       {"Ы — ы, как в «сыр»", "Й — йод", "Х — хлеб", "Α — греческая альфа",
+        "β — строчная греческая бета", "7 — семь"})
     EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
   EXPECT_EQ(text.find("U+"), std::string::npos);
+}
+
+// Characters told apart by a small mark, and letters beside the digits they
+// are taken for: page 1 names each pair the alphabet holds, and the
+// dictation table says which of the two a character is. An alphabet without
+// such pairs gets no caution.
+TEST_F(Protocol, NamesLookAlikes) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"-alphabet", "ЕЁИЙШЩЪЬ"},
+       {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь.", "Е — ель, не Ё",
+        "Ё — ёж, не Е", "И — игла, не Й", "Й — йод, не И", "Ш — шапка, не Щ",
+        "Щ — щука, не Ш", "Ъ — твёрдый знак", "Ь — мягкий знак"}},
+      {{"-alphabet", "IOZSB01258"},
+       {"I и 1, O и 0, Z и 2, S и 5, B и 8", "I — India, буква",
+        "1 — один, цифра", "O — Oscar, буква", "0 — ноль, цифра",
+        "Z — Zulu, буква", "S — Sierra, буква", "B — Bravo, буква",
+        "8 — восемь, цифра"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-len", "4", "-count", "5"});
+    const std::string text = textOf("dravelinA7.typ", args);
+    for (const std::string& s : c.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    if (c.shown.empty()) {
+      EXPECT_EQ(text.find("Не спутайте"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
