@@ -552,7 +552,10 @@ TEST_P(BookletCase, FitsThePage) {
         const Word &a = page.words[i], &b = page.words[j];
         const auto [ay0, ay1] = middle(a);
         const auto [by0, by1] = middle(b);
-        ASSERT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && ay0 < by1 && by0 < ay1)
+        // Boxes that meet end to end may overlap by a rounding error.
+        constexpr double kTouch = 0.01;
+        ASSERT_FALSE(a.x0 < b.x1 - kTouch && b.x0 < a.x1 - kTouch &&
+                     ay0 < by1 && by0 < ay1)
             << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,8 @@ TEST_F(Protocol, NamesLookAlikes) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-len", "4", "-count", "5"});
+    // Each case writes out.pdf afresh: the program never overwrites one.
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
     const std::string text = textOf("dravelinA7.typ", args);
     for (const std::string& s : c.shown)
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
