@@ -162,15 +162,17 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OptionSets, FreeRoom,
-                         testing::ValuesIn(std::vector<Options>{
-                             {"Default", {}},
-                             {"TwoHundred", {"-count", "200"}},
-                             {"ReadmeExample",
-                              {"-len", "6", "-count", "40", "-alphabet-preset",
-                               "ru,num", "-name", "Аня,Борис"}},
-                         }),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(
+    OptionSets, FreeRoom,
+    testing::ValuesIn(std::vector<Options>{
+        {"Default", {}},
+        {"TwoHundred", {"-count", "200"}},
+        {"ReadmeExample", {"-len", "6", "-count", "40", "-name", "Аня,Борис"}},
+        {"RussianAndDigits",
+         {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
+          "Аня,Борис"}},
+    }),
+    nameOf);
 
 // The A7 pages are cut along a frame on their edge; a printer that sets
 // each pixel black or white must keep it whole, at 150 dpi as at 300.
