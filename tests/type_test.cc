@@ -59,6 +59,8 @@ const Case kCases[] = {
      {"-count", "30", "-name",
       "Александра Константиновна Преображенская,Максимилиан Вольдемарович"}},
     {"OneCharacter", {"-len", "1", "-count", "30"}},
+    // Code numbers of five digits, in groups: the widest footer.
+    {"TenThousandCodes", {"-len", "2", "-count", "10000"}},
     {"TwelveCharacters",
      {"-len", "12", "-count", "30", "-alphabet-preset", "ru,num"}},
 };
