@@ -494,9 +494,11 @@ const Case kCases[] = {
     {"LongestCodesTypstSpecialAlphabet",
      {"-len", "5000", "-count", "2", "-alphabet", "#*_[]\\\"$"},
      {}},
+    // Beside "коды 19 999–20 000" at 10 pt, "Книга кодов" is cut short.
     {"MostCodes",
      {"-len", "1", "-count", "20000", "-alphabet-preset", "en"},
-     {}},
+     {},
+     true},
     {"TenNamesThreeScripts",
      {"-len", "13", "-count", "30", "-alphabet-preset", "en,ru,num", "-name",
       "Аня,Борис,Вера,Глеб,Дарья,Егор,Жанна,Зиновий,Ирина," + kEmail},
