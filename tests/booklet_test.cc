@@ -457,11 +457,14 @@ const Case kCases[] = {
     {"RussianTwelve", {"-alphabet-preset", "ru", "-len", "12"}, {}},
     {"LongCodesAndSpacedNames",
      {"-len", "256", "-count", "5", "-name", "Иван Петров, Мария Петрова"},
-     {"Иван Петров, Мария Петрова"},
-     true},  // beside "строки 1–2" in the footer
+     // Page 1 holds the head alone (a line of two such codes starts whole
+     // on the next card): the names have the footer line to themselves.
+     {"Иван Петров, Мария Петрова"}},
     {"LongestCodesTypstSpecialAlphabet",
      {"-len", "5000", "-count", "2", "-alphabet", "#*_[]\\\"$"},
      {}},
+    // Page 1 holds the head alone: "Книга кодов" has its footer line to
+    // itself.
     {"MostCodes",
      {"-len", "1", "-count", "20000", "-alphabet-preset", "en"},
      {}},
@@ -543,7 +546,10 @@ TEST_P(BookletCase, FitsThePage) {
         const Word &a = page.words[i], &b = page.words[j];
         const auto [ay0, ay1] = middle(a);
         const auto [by0, by1] = middle(b);
-        ASSERT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && ay0 < by1 && by0 < ay1)
+        // Boxes that meet end to end may overlap by a rounding error.
+        constexpr double kTouch = 0.01;
+        ASSERT_FALSE(a.x0 < b.x1 - kTouch && b.x0 < a.x1 - kTouch &&
+                     ay0 < by1 && by0 < ay1)
             << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
       }
     }
@@ -660,8 +666,21 @@ TEST_P(BookletCase, FitsThePage) {
       for (const std::string& step : *steps)
         EXPECT_NE(closing.find(step), std::string::npos) << step;
     }
-    EXPECT_NE(singleSpaced(textOf(pages.back())).find(booklet::kCallAskedTitle),
-              std::string::npos);
+    // The one asked's steps come last: after the card with their title
+    // nothing but their continuation.
+    std::size_t asked = pages.size();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (singleSpaced(textOf(pages[p])).find(booklet::kCallAskedTitle) !=
+          std::string::npos)
+        asked = p;
+    }
+    ASSERT_LT(asked, pages.size());
+    for (std::size_t p = asked + 1; p < pages.size(); ++p) {
+      const std::string text = singleSpaced(textOf(pages[p]));
+      for (const char* other :
+           {"Строка:", "Диктовка", booklet::kCallAskingTitle.c_str()})
+        EXPECT_EQ(text.find(other), std::string::npos) << "page " << p + 1;
+    }
   }
   int dates = 0;
   for (const Word& w : pages[0].words) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,49 +18,18 @@
 namespace codebook {
 namespace {
 
-using pdf::characters;
-
-class Protocol : public testing::Test {
+class Protocol : public pdf::TypesetRun {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
-  }
-
   // Runs the program with a shipped template; the PDF's text in the order
   // the pages set it (a card's text together, however it is turned), white
   // space of every kind as single spaces.
-  std::string textOf(const std::string& file, std::vector<std::string> args) {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc",
-                               std::string(CODEBOOK_SOURCE_DIR) + "/" + file});
-    const auto r = testutil::runProcess(args, dir_.path());
+  std::string textOf(const std::string& file,
+                     const std::vector<std::string>& args) {
+    const auto r = runShipped(file, args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    return singleSpaced(pdf::withoutDigitMarks(
-        pdf::tool(dir_.path(), {"pdftotext", "-raw", "out.pdf", "-"})));
+    return pdf::singleSpaced(
+        pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"})));
   }
-
-  static std::vector<std::string> tokens(const std::string& text) {
-    std::vector<std::string> out(1);
-    for (const std::string& c : characters(text)) {
-      if (c == " " || c == "\n" || c == "\u00a0" || c == "\u202f" ||
-          c == "\f" || c == "\t") {
-        if (!out.back().empty()) out.emplace_back();
-      } else {
-        out.back() += c;
-      }
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-  }
-  static std::string singleSpaced(const std::string& text) {
-    std::string out;
-    for (const std::string& t : tokens(text))
-      out += (out.empty() ? "" : " ") + t;
-    return out;
-  }
-
-  testutil::TempDir dir_;
 };
 
 class EveryTemplate : public Protocol,
@@ -83,13 +53,15 @@ TEST_P(EveryTemplate, PrintsTheRulesPhonesAndFingerprint) {
                       "карта не больше дом"),
             std::string::npos)
       << text;
-  const std::vector<std::string> t = tokens(text);
+  const std::vector<std::string> t = pdf::tokens(text);
   int fingerprints = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] != "отпечаток:") continue;
     ++fingerprints;
     std::vector<std::string> words;
-    for (std::size_t j = i + 1; j < t.size() && t[j] != "стр."; ++j)
+    // The fingerprint has a line of its own: its four words, then the
+    // next line of the footer.
+    for (std::size_t j = i + 1; j < t.size() && j <= i + 4; ++j)
       words.push_back(t[j]);
     ASSERT_TRUE(booklet::looksLikeAFingerprint(words))
         << "отпечаток: " << testing::PrintToString(words);
@@ -153,8 +125,8 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   if (std::find(c.args.begin(), c.args.end(), "-count") != c.args.end())
     args = c.args;
   textOf("dravelinA7.typ", args);
-  const std::string first = singleSpaced(
-      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"}));
+  const std::string first =
+      pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
   EXPECT_NE(first.find(std::string("Угадать код с одной попытки: ") + c.odds),
             std::string::npos)
       << first;
@@ -172,45 +144,50 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FirstPage, testing::ValuesIn(kOdds),
                          });
 
 // Lines to write on by hand, for each member: a phone line and a home line
-// across the card, and a card line beside a limit line; without names, a
-// line for the name too, for six members. A line across the card is a row
-// of ink at least 40 mm long, counted from the page with the heading on.
+// across the card, and a card line beside a limit line; then two spare
+// blocks with a line for the name too, or six such blocks when no names are
+// given. A line across the card is a row of ink at least 45 mm long on the
+// pages with the heading on, and such lines stand at least 9 mm apart, room
+// for a hand.
 TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> names;
     std::size_t lines;
   } cases[] = {{{}, {}, 6 * 3},
-               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2 * 2},
-               {{"-name", "Семья"}, {"Семья"}, 2}};
+               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2 * 2 + 2 * 3},
+               {{"-name", "Семья"}, {"Семья"}, 2 + 2 * 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const std::string output = "phones" + std::to_string(c.lines);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-output", output});
-    args.insert(args.begin(),
-                {CODEBOOK_BIN, "-doc",
-                 std::string(CODEBOOK_SOURCE_DIR) + "/dravelinA7.typ"});
-    ASSERT_EQ(testutil::runProcess(args, dir_.path()).exitStatus, 0);
+    ASSERT_EQ(runShipped("dravelinA7.typ", args).exitStatus, 0);
     const std::vector<pdf::Page> pages =
         pdf::boxesOf(dir_.path(), output + ".pdf");
     std::size_t at = pages.size();
     for (std::size_t p = 0; p < pages.size(); ++p) {
       if (pdf::pageText(pages[p]).find("Телефоны и карты своих") !=
-          std::string::npos)
+              std::string::npos &&
+          at == pages.size())
         at = p;
     }
     ASSERT_LT(at, pages.size());
     const int dpi = 150;
     const std::vector<pdf::Gray> images =
         pdf::grayPages(dir_.path(), output + ".pdf", dpi);
-    const int least = static_cast<int>(40 / 25.4 * dpi);
+    const int least = static_cast<int>(45 / 25.4 * dpi);
+    const int pitch = static_cast<int>(9 / 25.4 * dpi);
     std::size_t lines = 0;
     std::string text;
     for (std::size_t p = at; p < pages.size(); ++p) {
+      if (pdf::pageText(pages[p]).find("Телефоны и карты своих") ==
+          std::string::npos)
+        break;
       const pdf::Gray& g = images.at(p);
       text += pdf::pageText(pages[p]) + " ";
       bool inLine = false;
+      int last = -pitch;
       for (int y = 0; y < g.height; ++y) {
         int run = 0, longest = 0;
         for (int x = 0; x < g.width; ++x) {
@@ -219,7 +196,12 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
         }
         // The cutting frame runs along the page's edge: left out.
         const bool line = longest >= least && y > 4 && y < g.height - 5;
-        if (line && !inLine) ++lines;
+        if (line && !inLine) {
+          ++lines;
+          EXPECT_GE(y - last, pitch) << "phone lines closer than 9 mm at " << y
+                                     << " on page " << p + 1;
+          last = y;
+        }
         inLine = line;
       }
     }
@@ -238,31 +220,26 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
 }
 
 // The steps at the call stand on pages of their own at the end, the one
-// asked's last, in the booklet's largest reading size: no word on them is
-// smaller than the names over a pair's page. (The sheets set the same
-// cards, turned, several to a side.)
+// asked's last, and no word on them is smaller than the reading text (the
+// footer's "отпечаток:"): they take the largest size at which a role's
+// steps fit a card, never less than the reading size. (The sheets set the
+// same cards, turned, several to a side.)
 TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
   for (const char* file : {"dravelinA7.typ"}) {
     SCOPED_TRACE(file);
     const std::string output = std::string("call") + file;
     ASSERT_EQ(
-        testutil::runProcess({CODEBOOK_BIN, "-doc",
-                              std::string(CODEBOOK_SOURCE_DIR) + "/" + file,
-                              "-name", "Аня,Борис", "-output", output},
-                             dir_.path())
-            .exitStatus,
+        runShipped(file, {"-name", "Аня,Борис", "-output", output}).exitStatus,
         0);
     const std::vector<pdf::Page> pages =
         pdf::boxesOf(dir_.path(), output + ".pdf");
-    double names = 0;
+    double reading = 0;
     for (const pdf::Page& page : pages) {
       for (const pdf::Word& w : page.words) {
-        if (w.text == "Борис" &&
-            pdf::pageText(page).find("Строка:") != std::string::npos)
-          names = std::max(names, w.y1 - w.y0);
+        if (w.text == "отпечаток:") reading = std::max(reading, w.y1 - w.y0);
       }
     }
-    ASSERT_GT(names, 0);
+    ASSERT_GT(reading, 0);
     std::size_t asked = 0, asking = 0;
     for (std::size_t p = 0; p < pages.size(); ++p) {
       const std::string text = pdf::pageText(pages[p]);
@@ -280,7 +257,7 @@ TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
       EXPECT_EQ(text.find("Диктовка"), std::string::npos) << "page " << p + 1;
       for (const pdf::Word& w : pages[p].words) {
         if (w.y0 < footer - 1) {
-          EXPECT_GE(w.y1 - w.y0, names - 0.01)
+          EXPECT_GE(w.y1 - w.y0, reading - 0.01)
               << "\"" << w.text << "\" on page " << p + 1;
         }
       }
@@ -331,11 +308,7 @@ class PairPages : public Protocol,
 
 TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   const PairCase& c = GetParam();
-  std::vector<std::string> args = c.args;
-  args.insert(args.begin(),
-              {CODEBOOK_BIN, "-doc",
-               std::string(CODEBOOK_SOURCE_DIR) + "/dravelinA7.typ"});
-  ASSERT_EQ(testutil::runProcess(args, dir_.path()).exitStatus, 0);
+  ASSERT_EQ(runShipped("dravelinA7.typ", c.args).exitStatus, 0);
   const std::vector<pdf::Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
   // Each page of lines: the header above "Строка:", and its line numbers
   // (a number before a tick box).
@@ -381,8 +354,9 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
     EXPECT_EQ(static_cast<std::size_t>(*high - *low + 1), numbers.size());
   }
   EXPECT_EQ(shown, c.pairs);
-  const std::string first = singleSpaced(
-      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"}));
+  // The head, which in large type runs on over the second card.
+  const std::string first =
+      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
   const std::size_t caution = first.find("Осторожно: на пару");
   const std::size_t fewer = first.find("Осторожно: меньше 20 строк");
   if (c.caution == nullptr) {
@@ -398,16 +372,51 @@ INSTANTIATE_TEST_SUITE_P(Names, PairPages, testing::ValuesIn(kPairCases),
                            return std::string(info.param.name);
                          });
 
-// The dictation table names letters as people say them today, Greek ones
-// by their Russian names.
+// The dictation table names letters by everyday nouns (never first names,
+// which could be a member's), Greek ones by their Russian names.
 TEST_F(Protocol, DictatesLettersByTheirNames) {
   const std::string text = textOf(
       "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
   for (const char* entry :
-       {"Ы — ы, как в «сыр»", "Й — и краткое", "Х — хлеб",
-        "Α — греческая альфа", "β — строчная греческая бета", "7 — семь"})
+       {"Ы — ы, как в «сыр»", "Й — йод", "Х — хлеб", "Α — греческая альфа",
+        "β — строчная греческая бета", "7 — семь"})
     EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
   EXPECT_EQ(text.find("U+"), std::string::npos);
+}
+
+// Characters told apart by a small mark, and letters beside the digits they
+// are taken for: page 1 names each pair the alphabet holds, and the
+// dictation table says which of the two a character is. An alphabet without
+// such pairs gets no caution.
+TEST_F(Protocol, NamesLookAlikes) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"-alphabet", "ЕЁИЙШЩЪЬ"},
+       {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь.", "Е — ель, не Ё",
+        "Ё — ёж, не Е", "И — игла, не Й", "Й — йод, не И", "Ш — шапка, не Щ",
+        "Щ — щука, не Ш", "Ъ — твёрдый знак", "Ь — мягкий знак"}},
+      {{"-alphabet", "IOZSB01258"},
+       {"I и 1, O и 0, Z и 2, S и 5, B и 8", "I — India, буква",
+        "1 — один, цифра", "O — Oscar, буква", "0 — ноль, цифра",
+        "Z — Zulu, буква", "S — Sierra, буква", "B — Bravo, буква",
+        "8 — восемь, цифра"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-len", "4", "-count", "5"});
+    // Each case writes out.pdf afresh: the program never overwrites one.
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
+    const std::string text = textOf("dravelinA7.typ", args);
+    for (const std::string& s : c.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    if (c.shown.empty()) {
+      EXPECT_EQ(text.find("Не спутайте"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
