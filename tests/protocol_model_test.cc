@@ -156,14 +156,17 @@ void readLeftCode(State& s, int b, int a, int line) {
   s.heard |= leftCode(pageOf(a, b), line);
 }
 
-// 6. «Он читает правый код. Сверьте.» A code the caller has not heard is a
-// guess: the model makes none.
+// 6. «Он читает правый код. Сверьте с правым кодом этой строки. Повторил
+// ваш код — не тот.» A code the caller has not heard is a guess: the model
+// makes none. The left code read back is not the line's right code.
 bool compareRightCode(int b, int a, int line, std::uint32_t callerKnows) {
   return callerKnows & rightCode(pageOf(a, b), line);
 }
 
-// 7. «Совпал — сделайте только то, о чём он просил, и только для него.»
-// The only payee is a: his card, his hands, his door, his home.
+// 7. «Совпал — сделайте только то, о чём он просил: деньги — на его карту
+// из книги, не больше предела; вещи — ему в руки; дверь — ему самому;
+// ехать — только к нему домой.» The only payee is a: his card, his hands,
+// his door, his home.
 void doOnlyThat(State& s, int b, int a) {
   const Kind kind = s.toCallBack[b][a];
   if (s.made[a][b] == kNothing) {
@@ -185,9 +188,10 @@ void askAndWait(State& s, int a, int b, Kind kind) {
   s.made[a][b] = kind;
 }
 
-// 2. «Вам перезвонили. Просили его вы сами, и он ещё не перезванивал?
-// Скажите, о чём. Нет — «Я ни о чём не просил», положите трубку.» Only on
-// a call to his own number, on that phone.
+// 2. «Вам перезвонили на телефон из книги. Просили его вы сами, без
+// подсказки, и он ещё не перезванивал? Скажите, о чём. Нет — «Я ни о чём не
+// просил», положите трубку.» Only on a call to his own number, on that
+// phone.
 Kind sayWhatYouAsked(const State& s, int a, int b, bool onOwnNumber) {
   if (!onOwnNumber || s.failed[a][b]) return kNothing;
   return rules.ownRequestOnly ? s.waiting[a][b] : kMoney;
@@ -202,8 +206,8 @@ bool checkLine(State& s, int a, int b, int line) {
   return true;
 }
 
-// 4. «Он читает левый код. Сверьте. Не тот и после повтора — ничего не
-// читайте.»
+// 4. «Он читает левый код. Сверьте с левым кодом этой строки. Не тот и
+// после повтора — ничего не читайте.»
 bool compareLeftCode(State& s, int a, int b, int line,
                      std::uint32_t callerKnows) {
   if (!rules.checkLeftCode || callerKnows & leftCode(pageOf(a, b), line))
@@ -291,6 +295,10 @@ enum class Move : std::uint8_t {
   kCallAsOnOtherLine,
   // Reads the right code to a held call back, if he has heard it.
   kAnswerHeld,
+  // Reads a held call back its own left code, as if it were the right one.
+  // It only ever fails, so the search leaves it out; a row of the table
+  // shows it.
+  kEchoHeld,
   // Drops a held call back after its left code.
   kDropHeld,
   // Tells a member that lines were used in a call he was not on. The rules
@@ -361,6 +369,18 @@ bool applyOnly(State& s, const Step& t) {
       if (!compareLeftCode(s, a, b, t.x, s.heard)) return true;
       crossOffAbove(s, a, b, t.x);
       readRightCode(s, a, b, t.x);
+      return true;
+    }
+    case Move::kEchoHeld: {
+      HeldCall& c = s.held[t.x];
+      if (c.from == kNobody) return false;
+      const int from = c.from, to = c.to, line = c.line;
+      c = {};
+      if (compareRightCode(from, to, line, leftCode(pageOf(to, from), line))) {
+        doOnlyThat(s, from, to);
+      } else {
+        failure(s, from, to);
+      }
       return true;
     }
     case Move::kAnswerHeld:
@@ -606,6 +626,23 @@ const Attack kAttacks[] = {
       {Move::kForge, M, G, kMoney},
       {Move::kAnswerHeld, 0, 0, 0}},
      1,
+     false},
+    {"PayeeChangedInAGenuineRequest",
+     // S really asks G for money; in S's taken messenger the attacker adds
+     // "not to my card, to my friend's". G calls S back, S says money, the
+     // codes match: G pays, to S's card from the booklet (asked 7).
+     {{Move::kTakeMessenger, S},
+      {Move::kRequestCaught, S, G, kMoney},
+      {Move::kForge, S, G, kMoney}},
+     1,
+     false},
+    {"LeftCodeEchoedAsTheRight",
+     // G calls "S" back on S's diverted number and reads a left code; the
+     // attacker reads it back. It is not the line's right code (asked 6).
+     {{Move::kTakeNumber, S},
+      {Move::kForge, S, G, kMoney},
+      {Move::kEchoHeld, 0, 0, 0}},
+     0,
      false},
     {"RepeatedTriesAfterFailures",
      {{Move::kForge, S, G, kMoney},
