@@ -45,6 +45,7 @@ constexpr double kCodeSize = 10;            // codes at least this, pt
 constexpr double kPitch = 14;               // code line to code line, pt
 constexpr char kTick[] = "□";
 constexpr char kContinued[] = "…";
+constexpr char kRightMark[] = "›";  // where a right code starts a text line
 constexpr char kFingerprintLabel[] = "отпечаток:";
 
 std::string withoutZeroWidthSpaces(std::string text) {
@@ -59,10 +60,12 @@ std::string textOf(const Page& page) {
   return withoutZeroWidthSpaces(pdf::pageText(page));
 }
 
-// The codes as the pages show them, in the order the text was placed: a line
-// "N. □ group group …" starts code N, "N. … group …" goes on with it on a new
-// card, and lines of groups alone (groups of at most five characters that
-// codes are made of) go on with the code above them.
+// The lines of codes as the pages show them, in the order the text was
+// placed: a text line "N. □ group group …" starts line N, "N. … group …" goes
+// on with it on a new card, and text lines of groups alone (groups of at
+// most five characters that codes are made of), or of "›" and groups where
+// the right code starts, go on with the line above them. A line's text is
+// its left code and its right code, run together.
 struct ShownCode {
   long number;
   std::string text;
@@ -82,14 +85,15 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
   for (std::string line; std::getline(lines, line);) {
     // The gaps around a tick box are narrower than a space: the extracted
     // line may run "17.□ХЮ4Т".
-    for (const char* mark : {kTick, kContinued}) {
+    for (const char* mark : {kTick, kContinued, kRightMark}) {
       for (std::size_t at = 0; (at = line.find(mark, at)) != std::string::npos;
            at += std::strlen(mark) + 2)
         line.replace(at, std::strlen(mark), std::string(" ") + mark + " ");
     }
-    const std::vector<std::string> t = tokens(line);
+    std::vector<std::string> t = tokens(line);
     // The digits' bars stand on lines of their own, left empty here.
     if (t.empty()) continue;
+    if (inCode && t[0] == kRightMark) t.erase(t.begin());
     const bool numbered =
         t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
         t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
@@ -165,7 +169,7 @@ std::vector<long> entriesOf(const Page& page) {
   return numbers;
 }
 
-// The range of codes a page's footer names: "коды 41–80" or "код 7", as
+// The range of lines a page's footer names: "строки 41–80" or "строка 7", as
 // first and last number; nullopt when the footer names none.
 std::optional<std::pair<long, long>> footerRange(const Page& page) {
   double footer = page.height;  // the footer starts with the fingerprint
@@ -173,7 +177,8 @@ std::optional<std::pair<long, long>> footerRange(const Page& page) {
     if (w.text == kFingerprintLabel) footer = w.y0;
   }
   for (const Word& w : page.words) {
-    if ((w.text != "коды" && w.text != "код") || w.y0 < footer - 1) continue;
+    if ((w.text != "строки" && w.text != "строка") || w.y0 < footer - 1)
+      continue;
     // The numbers up to the "·" after them, thin spaces of grouped digits
     // and all.
     std::string digits;
@@ -185,9 +190,9 @@ std::optional<std::pair<long, long>> footerRange(const Page& page) {
       digits.erase(at, 3);
     const std::size_t dash = digits.find("–");
     try {
-      if (w.text == "код" && dash == std::string::npos)
+      if (w.text == "строка" && dash == std::string::npos)
         return std::pair{std::stol(digits), std::stol(digits)};
-      if (w.text == "коды" && dash != std::string::npos)
+      if (w.text == "строки" && dash != std::string::npos)
         return std::pair{std::stol(digits.substr(0, dash)),
                          std::stol(digits.substr(dash + 3))};
     } catch (const std::exception&) {
@@ -337,9 +342,14 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
         const auto [boxWidth, boxHeight] = inkSizeMm(images[p], w, dpi);
         EXPECT_GE(boxWidth, 2.5 - 25.4 / dpi);
         EXPECT_GE(boxHeight, 2.5 - 25.4 / dpi);
-        const Word* code = codeAfter(pages[p], w);
-        ASSERT_NE(code, nullptr);
-        shapes[key(k, code->text)].push_back(shapeIn(images[p], *code, dpi));
+        // A line's two codes: the left one after the box, the right one
+        // after it.
+        const Word* left = codeAfter(pages[p], w);
+        ASSERT_NE(left, nullptr);
+        const Word* right = wordAfter(pages[p], *left);
+        ASSERT_NE(right, nullptr);
+        for (const Word* code : {left, right})
+          shapes[key(k, code->text)].push_back(shapeIn(images[p], *code, dpi));
       }
     }
     for (const std::string& c : characters(alphabets[k])) {
@@ -447,10 +457,14 @@ const Case kCases[] = {
     {"RussianTwelve", {"-alphabet-preset", "ru", "-len", "12"}, {}},
     {"LongCodesAndSpacedNames",
      {"-len", "256", "-count", "5", "-name", "Иван Петров, Мария Петрова"},
+     // Page 1 holds the head alone (a line of two such codes starts whole
+     // on the next card): the names have the footer line to themselves.
      {"Иван Петров, Мария Петрова"}},
     {"LongestCodesTypstSpecialAlphabet",
      {"-len", "5000", "-count", "2", "-alphabet", "#*_[]\\\"$"},
      {}},
+    // Page 1 holds the head alone: "Книга кодов" has its footer line to
+    // itself.
     {"MostCodes",
      {"-len", "1", "-count", "20000", "-alphabet-preset", "en"},
      {}},
@@ -468,12 +482,34 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+// The last line number of each pair's run, as the booklet splits the lines:
+// every two names a pair, in order, the lines shared out evenly and the odd
+// ones to the first pairs; fewer than two names, one run.
+std::set<long> pairEnds(long codes, const std::vector<std::string>& args) {
+  std::size_t names = 0;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "-name") continue;
+    std::stringstream list(args[i + 1]);
+    for (std::string name; std::getline(list, name, ',');) {
+      if (name.find_first_not_of(' ') != std::string::npos) ++names;
+    }
+  }
+  const long lines = codes / 2;
+  const long pairs = names < 2 ? 1 : static_cast<long>(names * (names - 1) / 2);
+  std::set<long> ends;
+  for (long k = 0, last = 0; k < pairs; ++k) {
+    last += lines / pairs + (k < lines % pairs ? 1 : 0);
+    ends.insert(last);
+  }
+  return ends;
+}
+
 class BookletCase : public Booklet, public testing::WithParamInterface<Case> {};
 
-// Every code whole, in order, inside the page and large enough to read;
-// every page numbered and marked with the booklet's labelled fingerprint;
-// every page of codes naming the codes it holds, and full but the last; the
-// protocol in full.
+// Every code whole, two to a line, in order, inside the page and large
+// enough to read; every page numbered and marked with the booklet's
+// labelled fingerprint; every page of codes naming the lines it holds, and
+// full but the last of each pair; the protocol in full.
 TEST_P(BookletCase, FitsThePage) {
   const Case& c = GetParam();
   const std::string dir = dir_.path();
@@ -488,6 +524,7 @@ TEST_P(BookletCase, FitsThePage) {
   EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;
   std::size_t lastCodePage = 0;
   std::vector<std::size_t> codePages;
+  const std::set<long> ends = pairEnds(static_cast<long>(codes.size()), c.args);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
     SCOPED_TRACE("page " + std::to_string(p + 1));
@@ -509,7 +546,10 @@ TEST_P(BookletCase, FitsThePage) {
         const Word &a = page.words[i], &b = page.words[j];
         const auto [ay0, ay1] = middle(a);
         const auto [by0, by1] = middle(b);
-        ASSERT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && ay0 < by1 && by0 < ay1)
+        // Boxes that meet end to end may overlap by a rounding error.
+        constexpr double kTouch = 0.01;
+        ASSERT_FALSE(a.x0 < b.x1 - kTouch && b.x0 < a.x1 - kTouch &&
+                     ay0 < by1 && by0 < ay1)
             << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
       }
     }
@@ -557,6 +597,8 @@ TEST_P(BookletCase, FitsThePage) {
   };
   for (std::size_t i = 0; i + 1 < codePages.size(); ++i) {
     const Page& page = pages[codePages[i]];
+    const std::vector<long> here = entriesOf(page);
+    if (ends.contains(*std::max_element(here.begin(), here.end()))) continue;
     const double footer = footerOf(page);
     double lowest = 0;
     for (const Word& w : page.words) {
@@ -596,15 +638,16 @@ TEST_P(BookletCase, FitsThePage) {
       codesOfText(pdf::withoutDigitMarks(
                       pdf::tool(dir, {"pdftotext", "-raw", "out.pdf", "-"})),
                   codeChars);
-  ASSERT_EQ(shown.size(), codes.size());
-  for (std::size_t i = 0; i < codes.size(); ++i) {
+  ASSERT_EQ(shown.size(), codes.size() / 2);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     ASSERT_EQ(shown[i].number, static_cast<long>(i + 1));
-    ASSERT_EQ(shown[i].text, codes[i]) << "code " << i + 1;
+    ASSERT_EQ(shown[i].text, codes[2 * i] + codes[2 * i + 1])
+        << "line " << i + 1;
   }
 
-  // The rule on page 1, the whole protocol from the last page of codes on;
-  // a booklet without codes is one page that says so. The date once on
-  // page 1.
+  // The box on page 1, the part read at the meeting from the last page of
+  // codes on, the steps at the call on the last pages; a booklet without
+  // codes is one page that says so. The date once on page 1.
   const std::string first = singleSpaced(textOf(pages[0]));
   if (codes.empty()) {
     EXPECT_EQ(pages.size(), 1u);
@@ -619,6 +662,25 @@ TEST_P(BookletCase, FitsThePage) {
     closing = singleSpaced(closing);
     for (const std::string& sentence : kProtocol)
       EXPECT_NE(closing.find(sentence), std::string::npos) << sentence;
+    for (const auto* steps : {&booklet::kCallAsked, &booklet::kCallAsking}) {
+      for (const std::string& step : *steps)
+        EXPECT_NE(closing.find(step), std::string::npos) << step;
+    }
+    // The one asked's steps come last: after the card with their title
+    // nothing but their continuation.
+    std::size_t asked = pages.size();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (singleSpaced(textOf(pages[p])).find(booklet::kCallAskedTitle) !=
+          std::string::npos)
+        asked = p;
+    }
+    ASSERT_LT(asked, pages.size());
+    for (std::size_t p = asked + 1; p < pages.size(); ++p) {
+      const std::string text = singleSpaced(textOf(pages[p]));
+      for (const char* other :
+           {"Строка:", "Диктовка", booklet::kCallAskingTitle.c_str()})
+        EXPECT_EQ(text.find(other), std::string::npos) << "page " << p + 1;
+    }
   }
   int dates = 0;
   for (const Word& w : pages[0].words) {

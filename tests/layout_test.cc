@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ std::string nameOf(const testing::TestParamInfo<Options>& info) {
   return info.param.name;
 }
 
-// Codes of several lines each: a code a card can hold is printed whole on
-// one card, never carried on to the next with "…".
+// Codes of several lines each: a line of two codes that a card can hold is
+// printed whole on one card, never carried on to the next with "…".
 class LongCodes : public Layout, public testing::WithParamInterface<Options> {};
 
 TEST_P(LongCodes, NeverSplitBetweenCards) {
@@ -55,7 +56,7 @@ TEST_P(LongCodes, NeverSplitBetweenCards) {
     }
   }
   const std::string count = GetParam().args.back();
-  EXPECT_EQ(ticks, std::stoul(count));
+  EXPECT_EQ(ticks, std::stoul(count) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
@@ -69,10 +70,35 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongCodes,
                          }),
                          nameOf);
 
-// No page before the last is more than a third empty: between the top of
-// the text area and the footer, the lowest ink is at most a third of the
-// way up from the footer.
+// No page before the last of its run is more than a third empty: between
+// the top of the text area and the footer, the lowest ink is at most a
+// third of the way up from the footer. A run is a pair's pages (the names
+// above "Строка:"), the pages read at the meeting, and each role's steps
+// at the call. A page may be emptier only when what starts the next page,
+// a part that stays whole, would not have fitted into that room: the next
+// page's lines up to the next numbered line (a rule or a code), or all of
+// them when the page is the phone list or the dictation table.
 class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
+
+std::string runOf(const Page& page) {
+  const std::string text = pdf::pageText(page);
+  for (const char* title : {"Вы просите о важном", "Вас просят о важном"}) {
+    if (text.find(title) != std::string::npos) return title;
+  }
+  for (const Word& legend : page.words) {
+    if (legend.text != "Строка:") continue;
+    std::vector<const Word*> above;
+    for (const Word& w : page.words) {
+      if (w.y1 <= legend.y0 + 1 && w.y1 > legend.y0 - 12) above.push_back(&w);
+    }
+    std::sort(above.begin(), above.end(),
+              [](const Word* l, const Word* r) { return l->x0 < r->x0; });
+    std::string names;
+    for (const Word* w : above) names += w->text + " ";
+    return names;
+  }
+  return "";
+}
 
 TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", GetParam().args));
@@ -83,39 +109,84 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
       pdf::grayPages(dir_.path(), "out.pdf", dpi);
   ASSERT_EQ(images.size(), pages.size());
   ASSERT_GE(pages.size(), 2u);
-  for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+  const int top = static_cast<int>(3.5 * pdf::kPointsPerMm * scale);
+  const int frame = static_cast<int>(1.5 * pdf::kPointsPerMm * scale);
+  const auto footerOf = [&](std::size_t p) {
     double footer = 0;
     for (const Word& w : pages[p].words) {
       if (w.text == "отпечаток:") footer = w.y0;
     }
-    ASSERT_GT(footer, 0) << "page " << p + 1;
+    return static_cast<int>(footer * scale) - 2;
+  };
+  const auto inked = [&](const pdf::Gray& g, int y) {
+    for (int x = frame; x < g.width - frame; ++x) {
+      if (g.ink(x, y)) return true;
+    }
+    return false;
+  };
+  for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    if (runOf(pages[p]) != runOf(pages[p + 1])) continue;
+    const int bottom = footerOf(p);
+    ASSERT_GT(bottom, top) << "page " << p + 1;
     const pdf::Gray& g = images[p];
-    const int top = static_cast<int>(3.5 * pdf::kPointsPerMm * scale);
-    const int bottom = static_cast<int>(footer * scale) - 2;
-    const int frame = static_cast<int>(1.5 * pdf::kPointsPerMm * scale);
     int lowest = top;
     for (int y = top; y < bottom; ++y) {
-      for (int x = frame; x < g.width - frame; ++x) {
-        if (g.ink(x, y)) {
-          lowest = y;
-          break;
-        }
-      }
+      if (inked(g, y)) lowest = y;
     }
     const double empty = static_cast<double>(bottom - lowest) / (bottom - top);
-    EXPECT_LE(empty, 1.0 / 3) << "page " << p + 1 << " of " << pages.size();
+    if (empty <= 1.0 / 3) continue;
+    // The next page's first part, by its lines (words at one height).
+    std::map<double, std::vector<const Word*>> lines;
+    const double footer = (footerOf(p + 1) + 2) / scale;
+    for (const Word& w : pages[p + 1].words) {
+      if (w.y1 <= footer) lines[std::round(w.y0)].push_back(&w);
+    }
+    const std::string text = pdf::pageText(pages[p + 1]);
+    const bool whole =
+        text.find("Телефоны и карты своих") != std::string::npos ||
+        text.find("Диктовка по буквам") != std::string::npos;
+    const std::regex numbered("\\d+\\.");
+    double first = -1, last = -1;
+    if (whole) {
+      // The whole page, blank lines to write on included: its ink.
+      const pdf::Gray& n = images[p + 1];
+      for (int y = top; y < footerOf(p + 1); ++y) {
+        if (!inked(n, y)) continue;
+        if (first < 0) first = y / scale;
+        last = y / scale;
+      }
+    }
+    bool seen = false;  // a numbered line
+    for (const auto& [y, words] : lines) {
+      if (whole) break;
+      const Word* left = *std::min_element(
+          words.begin(), words.end(),
+          [](const Word* a, const Word* b) { return a->x0 < b->x0; });
+      if (std::regex_match(left->text, numbered)) {
+        if (seen) break;
+        seen = true;
+      }
+      if (first < 0) first = y;
+      for (const Word* w : words) last = std::max(last, w->y1);
+    }
+    EXPECT_GT(last - first, (bottom - lowest) / scale)
+        << "page " << p + 1 << " of " << pages.size() << " is "
+        << static_cast<int>(empty * 100)
+        << " % empty, and the next page's first part would fit there";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OptionSets, FreeRoom,
-                         testing::ValuesIn(std::vector<Options>{
-                             {"Default", {}},
-                             {"TwoHundred", {"-count", "200"}},
-                             {"ReadmeExample",
-                              {"-len", "6", "-count", "40", "-alphabet-preset",
-                               "ru,num", "-name", "Аня,Борис"}},
-                         }),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(
+    OptionSets, FreeRoom,
+    testing::ValuesIn(std::vector<Options>{
+        {"Default", {}},
+        {"TwoHundred", {"-count", "200"}},
+        {"ReadmeExample", {"-len", "6", "-count", "40", "-name", "Аня,Борис"}},
+        {"RussianAndDigits",
+         {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
+          "Аня,Борис"}},
+    }),
+    nameOf);
 
 // The A7 pages are cut along a frame on their edge; a printer that sets
 // each pixel black or white must keep it whole, at 150 dpi as at 300.
@@ -174,7 +245,7 @@ TEST_F(Layout, LargePrintTickBoxes) {
       EXPECT_GE((bottom - top + 1) * 25.4 / dpi, 4.0) << "page " << p + 1;
     }
   }
-  EXPECT_EQ(boxes, 30);
+  EXPECT_EQ(boxes, 15);  // a line of two codes to a box
 }
 
 // An alphabet that Typst's own fonts lack prints with real glyphs once
@@ -305,8 +376,10 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       }
     }
     for (const Line& line : lines) {
-      ASSERT_LE(line.number, static_cast<long>(codes.size()));
-      const std::string& code = codes[line.number - 1];
+      // Line n holds codes 2n - 1 and 2n.
+      ASSERT_LE(2 * line.number, static_cast<long>(codes.size()));
+      const std::string code =
+          codes[2 * line.number - 2] + codes[2 * line.number - 1];
       const int digits =
           static_cast<int>(std::count_if(code.begin(), code.end(), [](char c) {
             return c >= '0' && c <= '9';
@@ -315,7 +388,7 @@ TEST_P(DigitBars, OneUnderEveryDigit) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, codes.size());
+  EXPECT_EQ(checked, codes.size() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphabets, DigitBars,

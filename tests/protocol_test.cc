@@ -1,11 +1,13 @@
 // What the booklet tells its holder, through the real program and
-// typesetter: the rules and page 1's short rule in every shipped template,
-// the fingerprint as words, the lines for the members' phone numbers, and an
-// honest first page that gives the chance of a guess and warns when codes
-// are weak or empty.
+// typesetter: the steps at the call, page 1's box and the part read at the
+// meeting in every shipped template, the pages per pair of members, the
+// fingerprint as words, the lines for each member's phone, card, limit and
+// home, and an honest first page that gives the chance of a guess and warns
+// when codes are weak or empty or a pair has too few lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,72 +18,50 @@
 namespace codebook {
 namespace {
 
-using pdf::characters;
-
-class Protocol : public testing::Test {
+class Protocol : public pdf::TypesetRun {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"typst", "pdftotext", "pdftoppm"}) {
-      if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-    }
-  }
-
   // Runs the program with a shipped template; the PDF's text in the order
   // the pages set it (a card's text together, however it is turned), white
   // space of every kind as single spaces.
-  std::string textOf(const std::string& file, std::vector<std::string> args) {
-    args.insert(args.begin(), {CODEBOOK_BIN, "-doc",
-                               std::string(CODEBOOK_SOURCE_DIR) + "/" + file});
-    const auto r = testutil::runProcess(args, dir_.path());
+  std::string textOf(const std::string& file,
+                     const std::vector<std::string>& args) {
+    const auto r = runShipped(file, args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    return singleSpaced(pdf::withoutDigitMarks(
-        pdf::tool(dir_.path(), {"pdftotext", "-raw", "out.pdf", "-"})));
+    return pdf::singleSpaced(
+        pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"})));
   }
-
-  static std::vector<std::string> tokens(const std::string& text) {
-    std::vector<std::string> out(1);
-    for (const std::string& c : characters(text)) {
-      if (c == " " || c == "\n" || c == "\u00a0" || c == "\u202f" ||
-          c == "\f" || c == "\t") {
-        if (!out.back().empty()) out.emplace_back();
-      } else {
-        out.back() += c;
-      }
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-  }
-  static std::string singleSpaced(const std::string& text) {
-    std::string out;
-    for (const std::string& t : tokens(text))
-      out += (out.empty() ? "" : " ") + t;
-    return out;
-  }
-
-  testutil::TempDir dir_;
 };
 
 class EveryTemplate : public Protocol,
                       public testing::WithParamInterface<const char*> {};
 
-// The same rules, the phone lines with the members' names and the
-// fingerprint as four words, whichever template prints the booklet.
+// The same rules, the steps at the call, the phone lines with the members'
+// names and the fingerprint as four words, whichever template prints the
+// booklet.
 TEST_P(EveryTemplate, PrintsTheRulesPhonesAndFingerprint) {
   const std::string text = textOf(GetParam(), {"-name", "Аня,Борис"});
-  for (const std::string& sentence : booklet::kRule)
+  for (const auto* part : {&booklet::kRule, &booklet::kProtocol,
+                           &booklet::kCallAsked, &booklet::kCallAsking}) {
+    for (const std::string& sentence : *part)
+      EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
+  }
+  for (const std::string& sentence :
+       {booklet::kCallAskedTitle, booklet::kCallAskedNever,
+        booklet::kCallAskingTitle, booklet::kCallAskingNever})
     EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
-  for (const std::string& sentence : booklet::kProtocol)
-    EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
-  EXPECT_NE(text.find("меняйте только при встрече. Аня Борис"),
+  EXPECT_NE(text.find("Каждый вписывает своё сам, при встрече. Аня телефон "
+                      "карта не больше дом"),
             std::string::npos)
       << text;
-  const std::vector<std::string> t = tokens(text);
+  const std::vector<std::string> t = pdf::tokens(text);
   int fingerprints = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] != "отпечаток:") continue;
     ++fingerprints;
     std::vector<std::string> words;
-    for (std::size_t j = i + 1; j < t.size() && t[j] != "стр."; ++j)
+    // The fingerprint has a line of its own: its four words, then the
+    // next line of the footer.
+    for (std::size_t j = i + 1; j < t.size() && j <= i + 4; ++j)
       words.push_back(t[j]);
     ASSERT_TRUE(booklet::looksLikeAFingerprint(words))
         << "отпечаток: " << testing::PrintToString(words);
@@ -145,8 +125,8 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   if (std::find(c.args.begin(), c.args.end(), "-count") != c.args.end())
     args = c.args;
   textOf("dravelinA7.typ", args);
-  const std::string first = singleSpaced(
-      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"}));
+  const std::string first =
+      pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
   EXPECT_NE(first.find(std::string("Угадать код с одной попытки: ") + c.odds),
             std::string::npos)
       << first;
@@ -163,67 +143,280 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FirstPage, testing::ValuesIn(kOdds),
                            return std::string(info.param.name);
                          });
 
-// Lines to write the members' numbers on by hand: one beside each name, or
-// blank ones across the card when no names are given. A line is a row of
-// ink at least 40 mm long on the page that has the phones' heading.
-TEST_F(Protocol, LeavesLinesForPhoneNumbers) {
+// Lines to write on by hand, for each member: a phone line and a home line
+// across the card, and a card line beside a limit line; then two spare
+// blocks with a line for the name too, or six such blocks when no names are
+// given. A line across the card is a row of ink at least 45 mm long on the
+// pages with the heading on, and such lines stand at least 9 mm apart, room
+// for a hand.
+TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> names;
     std::size_t lines;
-  } cases[] = {{{}, {}, 6},
-               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2},
-               {{"-name", "Семья"}, {"Семья"}, 1}};
+  } cases[] = {{{}, {}, 6 * 3},
+               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2 * 2 + 2 * 3},
+               {{"-name", "Семья"}, {"Семья"}, 2 + 2 * 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const std::string output = "phones" + std::to_string(c.lines);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-output", output});
-    args.insert(args.begin(),
-                {CODEBOOK_BIN, "-doc",
-                 std::string(CODEBOOK_SOURCE_DIR) + "/dravelinA7.typ"});
-    ASSERT_EQ(testutil::runProcess(args, dir_.path()).exitStatus, 0);
+    ASSERT_EQ(runShipped("dravelinA7.typ", args).exitStatus, 0);
     const std::vector<pdf::Page> pages =
         pdf::boxesOf(dir_.path(), output + ".pdf");
     std::size_t at = pages.size();
     for (std::size_t p = 0; p < pages.size(); ++p) {
-      if (pdf::pageText(pages[p]).find("Телефоны своих") != std::string::npos)
+      if (pdf::pageText(pages[p]).find("Телефоны и карты своих") !=
+              std::string::npos &&
+          at == pages.size())
         at = p;
     }
     ASSERT_LT(at, pages.size());
     const int dpi = 150;
-    const pdf::Gray g =
-        pdf::grayPages(dir_.path(), output + ".pdf", dpi).at(at);
-    const int least = static_cast<int>(40 / 25.4 * dpi);
+    const std::vector<pdf::Gray> images =
+        pdf::grayPages(dir_.path(), output + ".pdf", dpi);
+    const int least = static_cast<int>(45 / 25.4 * dpi);
+    const int pitch = static_cast<int>(9 / 25.4 * dpi);
     std::size_t lines = 0;
-    bool inLine = false;
-    for (int y = 0; y < g.height; ++y) {
-      int run = 0, longest = 0;
-      for (int x = 0; x < g.width; ++x) {
-        run = g.ink(x, y) ? run + 1 : 0;
-        longest = std::max(longest, run);
+    std::string text;
+    for (std::size_t p = at; p < pages.size(); ++p) {
+      if (pdf::pageText(pages[p]).find("Телефоны и карты своих") ==
+          std::string::npos)
+        break;
+      const pdf::Gray& g = images.at(p);
+      text += pdf::pageText(pages[p]) + " ";
+      bool inLine = false;
+      int last = -pitch;
+      for (int y = 0; y < g.height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < g.width; ++x) {
+          run = g.ink(x, y) ? run + 1 : 0;
+          longest = std::max(longest, run);
+        }
+        // The cutting frame runs along the page's edge: left out.
+        const bool line = longest >= least && y > 4 && y < g.height - 5;
+        if (line && !inLine) {
+          ++lines;
+          EXPECT_GE(y - last, pitch) << "phone lines closer than 9 mm at " << y
+                                     << " on page " << p + 1;
+          last = y;
+        }
+        inLine = line;
       }
-      // The cutting frame runs along the page's edge: left out.
-      const bool line = longest >= least && y > 4 && y < g.height - 5;
-      if (line && !inLine) ++lines;
-      inLine = line;
     }
     EXPECT_EQ(lines, c.lines);
+    const std::size_t members = c.names.empty() ? 6 : c.names.size();
+    for (const char* field : {"телефон", "карта", "не больше", "дом"}) {
+      std::size_t n = 0;
+      for (std::size_t i = text.find(field); i != std::string::npos;
+           i = text.find(field, i + 1))
+        ++n;
+      EXPECT_GE(n, members) << field;
+    }
     for (const std::string& name : c.names)
-      EXPECT_NE(pdf::pageText(pages[at]).find(name), std::string::npos) << name;
+      EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }
 
-// The dictation table names letters as people say them today, Greek ones
-// by their Russian names.
+// The steps at the call stand on pages of their own at the end, the one
+// asked's last, and no word on them is smaller than the reading text (the
+// footer's "отпечаток:"): they take the largest size at which a role's
+// steps fit a card, never less than the reading size. (The sheets set the
+// same cards, turned, several to a side.)
+TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
+  for (const char* file : {"dravelinA7.typ"}) {
+    SCOPED_TRACE(file);
+    const std::string output = std::string("call") + file;
+    ASSERT_EQ(
+        runShipped(file, {"-name", "Аня,Борис", "-output", output}).exitStatus,
+        0);
+    const std::vector<pdf::Page> pages =
+        pdf::boxesOf(dir_.path(), output + ".pdf");
+    double reading = 0;
+    for (const pdf::Page& page : pages) {
+      for (const pdf::Word& w : page.words) {
+        if (w.text == "отпечаток:") reading = std::max(reading, w.y1 - w.y0);
+      }
+    }
+    ASSERT_GT(reading, 0);
+    std::size_t asked = 0, asking = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const std::string text = pdf::pageText(pages[p]);
+      if (text.find(booklet::kCallAskedTitle) != std::string::npos) asked = p;
+      if (text.find(booklet::kCallAskingTitle) != std::string::npos) asking = p;
+    }
+    ASSERT_GT(asked, asking);
+    for (std::size_t p = asking; p < pages.size(); ++p) {
+      double footer = pages[p].height;
+      for (const pdf::Word& w : pages[p].words) {
+        if (w.text == "отпечаток:") footer = std::min(footer, w.y0);
+      }
+      const std::string text = pdf::pageText(pages[p]);
+      EXPECT_EQ(text.find("□"), std::string::npos) << "page " << p + 1;
+      EXPECT_EQ(text.find("Диктовка"), std::string::npos) << "page " << p + 1;
+      for (const pdf::Word& w : pages[p].words) {
+        if (w.y0 < footer - 1) {
+          EXPECT_GE(w.y1 - w.y0, reading - 0.01)
+              << "\"" << w.text << "\" on page " << p + 1;
+        }
+      }
+    }
+  }
+}
+
+struct PairCase {
+  const char* name;
+  std::vector<std::string> args;
+  // Each pair's header and its lines, in page order.
+  std::vector<std::pair<std::string, std::pair<int, int>>> pairs;
+  const char* caution;  // the one about lines, or null
+};
+
+// Two codes a line, the lines shared out between the pairs in the order of
+// the names; a caution with the count that gives each pair 20 lines.
+const PairCase kPairCases[] = {
+    {"ThreeNames",
+     {"-name", "Аня,Борис,Вера", "-count", "120"},
+     {{"Аня и Борис", {1, 20}},
+      {"Аня и Вера", {21, 40}},
+      {"Борис и Вера", {41, 60}}},
+     nullptr},
+    {"ThreeNamesFewLines",
+     {"-name", "Аня,Борис,Вера", "-count", "101"},
+     {{"Аня и Борис", {1, 17}},
+      {"Аня и Вера", {18, 34}},
+      {"Борис и Вера", {35, 50}}},
+     "Осторожно: на пару своих меньше 20 строк. Сделайте новую книгу с "
+     "-count 120."},
+    {"TwoNames",
+     {"-name", "Аня,Борис", "-count", "40"},
+     {{"Аня и Борис", {1, 20}}},
+     nullptr},
+    {"NoNames", {"-count", "100"}, {{"для и", {1, 50}}}, nullptr},
+    {"OneNameFewLines",
+     {"-name", "Семья", "-count", "30"},
+     {{"для и", {1, 15}}},
+     "Осторожно: меньше 20 строк. Сделайте новую книгу с -count 40 на "
+     "каждую пару своих."},
+};
+
+void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+
+class PairPages : public Protocol,
+                  public testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
+  const PairCase& c = GetParam();
+  ASSERT_EQ(runShipped("dravelinA7.typ", c.args).exitStatus, 0);
+  const std::vector<pdf::Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  // Each page of lines: the header above "Строка:", and its line numbers
+  // (a number before a tick box).
+  std::vector<std::pair<std::string, std::pair<int, int>>> shown;
+  for (const pdf::Page& page : pages) {
+    const pdf::Word* legend = nullptr;
+    for (const pdf::Word& w : page.words) {
+      if (w.text == "Строка:") legend = &w;
+    }
+    if (legend == nullptr) continue;
+    double line = 0;  // the bottom of the text line right above
+    for (const pdf::Word& w : page.words) {
+      if (w.y1 < legend->y1 - 3) line = std::max(line, w.y1);
+    }
+    std::vector<const pdf::Word*> above;
+    std::vector<int> numbers;
+    for (const pdf::Word& w : page.words) {
+      if (std::abs(w.y1 - line) < 2) above.push_back(&w);
+      const std::string& t = w.text;
+      if (t.size() < 2 || t.back() != '.' ||
+          t.find_first_not_of("0123456789") != t.size() - 1)
+        continue;
+      for (const pdf::Word& v : page.words) {
+        if (v.text == "□" && std::abs(v.y1 - w.y1) < 3 && v.x0 >= w.x1 - 0.5 &&
+            v.x0 < w.x1 + 5)
+          numbers.push_back(std::stoi(t));
+      }
+    }
+    std::sort(above.begin(), above.end(),
+              [](auto* l, auto* r) { return l->x0 < r->x0; });
+    std::string header;
+    for (const pdf::Word* w : above)
+      header += (header.empty() ? "" : " ") + w->text;
+    ASSERT_FALSE(numbers.empty()) << header;
+    const auto [low, high] =
+        std::minmax_element(numbers.begin(), numbers.end());
+    if (!shown.empty() && shown.back().first == header) {
+      EXPECT_EQ(*low, shown.back().second.second + 1) << header;
+      shown.back().second.second = *high;
+    } else {
+      shown.push_back({header, {*low, *high}});
+    }
+    EXPECT_EQ(static_cast<std::size_t>(*high - *low + 1), numbers.size());
+  }
+  EXPECT_EQ(shown, c.pairs);
+  // The head, which in large type runs on over the second card.
+  const std::string first =
+      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+  const std::size_t caution = first.find("Осторожно: на пару");
+  const std::size_t fewer = first.find("Осторожно: меньше 20 строк");
+  if (c.caution == nullptr) {
+    EXPECT_EQ(caution, std::string::npos) << first;
+    EXPECT_EQ(fewer, std::string::npos) << first;
+  } else {
+    EXPECT_NE(first.find(c.caution), std::string::npos) << first;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PairPages, testing::ValuesIn(kPairCases),
+                         [](const testing::TestParamInfo<PairCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The dictation table names letters by everyday nouns (never first names,
+// which could be a member's), Greek ones by their Russian names.
 TEST_F(Protocol, DictatesLettersByTheirNames) {
   const std::string text = textOf(
       "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
   for (const char* entry :
-       {"Ы — ы, как в «сыр»", "Й — и краткое", "Х — хлеб",
-        "Α — греческая альфа", "β — строчная греческая бета", "7 — семь"})
+       {"Ы — ы, как в «сыр»", "Й — йод", "Х — хлеб", "Α — греческая альфа",
+        "β — строчная греческая бета", "7 — семь"})
     EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
   EXPECT_EQ(text.find("U+"), std::string::npos);
+}
+
+// Characters told apart by a small mark, and letters beside the digits they
+// are taken for: page 1 names each pair the alphabet holds, and the
+// dictation table says which of the two a character is. An alphabet without
+// such pairs gets no caution.
+TEST_F(Protocol, NamesLookAlikes) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"-alphabet", "ЕЁИЙШЩЪЬ"},
+       {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь.", "Е — ель, не Ё",
+        "Ё — ёж, не Е", "И — игла, не Й", "Й — йод, не И", "Ш — шапка, не Щ",
+        "Щ — щука, не Ш", "Ъ — твёрдый знак", "Ь — мягкий знак"}},
+      {{"-alphabet", "IOZSB01258"},
+       {"I и 1, O и 0, Z и 2, S и 5, B и 8", "I — India, буква",
+        "1 — один, цифра", "O — Oscar, буква", "0 — ноль, цифра",
+        "Z — Zulu, буква", "S — Sierra, буква", "B — Bravo, буква",
+        "8 — восемь, цифра"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-len", "4", "-count", "5"});
+    // Each case writes out.pdf afresh: the program never overwrites one.
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
+    const std::string text = textOf("dravelinA7.typ", args);
+    for (const std::string& s : c.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    if (c.shown.empty()) {
+      EXPECT_EQ(text.find("Не спутайте"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Paper {
   int columns = 2;       // cards across the sheet's width
   int rows = 4;          // cards along its length
   double codeSize = 10;  // the least sizes of codes and of other text, pt
-  double textSize = 8;
+  double textSize = 10;
   // The least size of the margin's notes, pt (large print); 0 when they
   // are held to none.
   double noteSize = 0;
@@ -66,8 +66,8 @@ const Paper kA4Large{"dravelinA4Large.typ",
                      185,
                      1,
                      2,
-                     20,
-                     16,
+                     22,
+                     18,
                      11};
 const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          "612 x 792 pts (letter)",
@@ -77,8 +77,8 @@ const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          185,
                          1,
                          2,
-                         20,
-                         16,
+                         22,
+                         18,
                          11};
 
 std::vector<std::string> words(const std::string& text) {
@@ -281,9 +281,29 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     at += static_cast<std::size_t>(w) * h;
   }
 
-  // How to print, in the margin of every front.
-  const Sheets sheets = readSheets(paper, all, c.holders);
-  for (int page = 1; page <= pages; page += 2) {
+  // The first sheet says how to print, readable before printing, and its
+  // back checks that the printer turns the sheet the right way. The sheets
+  // of cards follow it.
+  std::string howto, check;
+  std::vector<Word> onSheets;
+  for (Word w : all) {
+    if (w.page == 1) howto += w.text + " ";
+    if (w.page == 2) check += w.text + " ";
+    if (w.page <= 2) continue;
+    w.page -= 2;
+    onSheets.push_back(w);
+  }
+  for (const char* step :
+       {"Как напечатать", "Масштаб 100 %", "переворот по длинному краю",
+        "только этот лист: страницы 1 и 2", "вверх ногами", "по короткому краю",
+        "нечётные страницы", "чётные", "Разрежьте листы",
+        "по пунктирным линиям", "«стр. 1» сверху", "Скрепите"})
+    EXPECT_NE(howto.find(step), std::string::npos) << step << "\n" << howto;
+  EXPECT_TRUE(check.starts_with("Оборот листа с инструкцией")) << check;
+
+  // How to print, in the margin of every front too.
+  const Sheets sheets = readSheets(paper, onSheets, c.holders);
+  for (int page = 1; page <= pages - 2; page += 2) {
     const std::string& margin = sheets.margin.at(page);
     EXPECT_NE(margin.find("масштаб 100 %"), std::string::npos) << margin;
     EXPECT_NE(margin.find("с двух сторон"), std::string::npos) << margin;
@@ -297,7 +317,7 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   for (const std::string& code : codes) {
     for (const std::string& g : pdf::groupsOf(code)) groups.insert(g);
   }
-  for (const Word& w : all) {
+  for (const Word& w : onSheets) {
     const double x = (w.x0 + w.x1) / 2 - paper.gridX();
     const double y = (w.y0 + w.y1) / 2 - paper.gridY();
     if (x < 0 || y < 0 || x >= paper.columns * paper.cellX() ||

@@ -41,7 +41,7 @@ TEST_F(TypstRun, DefaultRunMakesAReadOnlyA7Booklet) {
   EXPECT_NE(info.find("297.6"), std::string::npos) << info;
   const std::string text = tool({"pdftotext", "out.pdf", "-"});
   EXPECT_NE(text.find("Книга кодов"), std::string::npos);
-  EXPECT_NE(text.find("100."), std::string::npos);
+  EXPECT_NE(text.find("50."), std::string::npos);  // 100 codes, two a line
 
   const auto second = run({});
   ASSERT_EQ(second.exitStatus, 0) << second.err;
