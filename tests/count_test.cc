@@ -49,9 +49,8 @@ TEST(CountTest, EveryCodeReachesTheTypesetter) {
 // The page loop of the shipped layout, called with one code per card: as
 // many cards as codes, past the 10 000 rounds of a while loop.
 TEST(CountTest, PageLoopIsBoundedByTheCount) {
-  for (const char* tool : {"typst", "pdftotext"}) {
-    if (!testutil::onPath(tool)) GTEST_SKIP() << tool << " is not on PATH";
-  }
+  if (auto why = testutil::missing({"typst", "pdftotext"}))
+    GTEST_SKIP() << *why;
   testutil::TempDir dir;
   fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "templates" / "booklet.typ",
                 dir / "booklet.typ");
@@ -63,10 +62,13 @@ TEST(CountTest, PageLoopIsBoundedByTheCount) {
     SCOPED_TRACE(c.count);
     testutil::writeFile(dir / "probe.typ",
                         "#import \"booklet.typ\": bk-code-pages\n"
-                        "#let (pages, ranges) = bk-code-pages(range(" +
+                        "#let lines = range(" +
                             std::to_string(c.count) +
-                            ").map(i => \"0000\"), 1, true, 1, 1, 1)\n"
-                            "#pages.len() #repr(ranges.last())\n");
+                            ").map(i => (i + 1, \"0000\", ()))\n"
+                            "#let (pages, ranges) = bk-code-pages(lines, 1, "
+                            "true, 1, 1)\n"
+                            "#pages.len() #repr(ranges.at(-1, default: "
+                            "none))\n");
     const auto r = testutil::runProcess(
         {testutil::findOnPath("typst"), "compile", "probe.typ", "probe.pdf"},
         dir.path());

@@ -315,7 +315,8 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
 
   // Type large enough on every card: a card lies turned a quarter, so the
   // size of its type is the width of a word box. Codes are the words that
-  // are groups of the codes.
+  // are groups of the codes; a group of digits alone is left out, since the
+  // same digits may stand in the reading text ("-count 40").
   std::set<std::string> groups;
   for (const std::string& code : codes) {
     for (const std::string& g : pdf::groupsOf(code)) groups.insert(g);
@@ -334,7 +335,10 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     }
     ASSERT_GE(w.x1 - w.x0, paper.textSize - 0.01)
         << "\"" << w.text << "\" is too small, page " << w.page;
-    if (groups.contains(w.text) && pdf::characters(w.text).size() > 1) {
+    const bool digits =
+        w.text.find_first_not_of("0123456789") == std::string::npos;
+    if (groups.contains(w.text) && !digits &&
+        pdf::characters(w.text).size() > 1) {
       ASSERT_GE(w.x1 - w.x0, paper.codeSize - 0.01)
           << "code \"" << w.text << "\" is too small, page " << w.page;
     }
