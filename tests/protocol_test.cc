@@ -441,6 +441,8 @@ TEST_P(EnglishTemplate, PrintsEnglishWordsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, EnglishTemplate,
                          testing::Values("dravelinA7En.typ", "dravelinA4En.typ",
+                                         "dravelinLetterEn.typ",
+                                         "dravelinA4LargeEn.typ",
                                          "dravelinLetterLargeEn.typ"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
