@@ -52,8 +52,14 @@ TEST(CountTest, PageLoopIsBoundedByTheCount) {
   if (auto why = testutil::missing({"typst", "pdftotext"}))
     GTEST_SKIP() << *why;
   testutil::TempDir dir;
-  fs::copy_file(fs::path(CODEBOOK_SOURCE_DIR) / "templates" / "booklet.typ",
-                dir / "booklet.typ");
+  // The layout reads its words from the language's table, which a template
+  // pastes in above it.
+  const fs::path sources = fs::path(CODEBOOK_SOURCE_DIR) / "templates";
+  testutil::writeFile(
+      dir / "booklet.typ",
+      "#let bk-language = \"ru\"\n" +
+          testutil::readFile((sources / "words.typ").string()) +
+          testutil::readFile((sources / "booklet.typ").string()));
   const struct {
     int count;
     std::string pages;

@@ -34,6 +34,7 @@ class Layout : public pdf::TypesetRun {
 struct Options {
   const char* name;
   std::vector<std::string> args;
+  const char* file = "dravelinA7.typ";  // the shipped template
 };
 void PrintTo(const Options& o, std::ostream* out) { *out << o.name; }
 std::string nameOf(const testing::TestParamInfo<Options>& info) {
@@ -82,11 +83,13 @@ class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
 
 std::string runOf(const Page& page) {
   const std::string text = pdf::pageText(page);
-  for (const char* title : {"Вы просите о важном", "Вас просят о важном"}) {
+  for (const char* title : {"Вы просите о важном", "Вас просят о важном",
+                            "You ask for something important",
+                            "You are asked for something important"}) {
     if (text.find(title) != std::string::npos) return title;
   }
   for (const Word& legend : page.words) {
-    if (legend.text != "Строка:") continue;
+    if (legend.text != "Строка:" && legend.text != "Line:") continue;
     std::vector<const Word*> above;
     for (const Word& w : page.words) {
       if (w.y1 <= legend.y0 + 1 && w.y1 > legend.y0 - 12) above.push_back(&w);
@@ -101,7 +104,7 @@ std::string runOf(const Page& page) {
 }
 
 TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
-  ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", GetParam().args));
+  ASSERT_NO_FATAL_FAILURE(runOn(GetParam().file, GetParam().args));
   const int dpi = 100;
   const double scale = dpi / 72.0;
   const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
@@ -114,7 +117,7 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   const auto footerOf = [&](std::size_t p) {
     double footer = 0;
     for (const Word& w : pages[p].words) {
-      if (w.text == "отпечаток:") footer = w.y0;
+      if (w.text == "отпечаток:" || w.text == "fingerprint:") footer = w.y0;
     }
     return static_cast<int>(footer * scale) - 2;
   };
@@ -142,9 +145,12 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
       if (w.y1 <= footer) lines[std::round(w.y0)].push_back(&w);
     }
     const std::string text = pdf::pageText(pages[p + 1]);
+    // (In the Russian templates' words or the English ones'.)
     const bool whole =
         text.find("Телефоны и карты своих") != std::string::npos ||
-        text.find("Диктовка по буквам") != std::string::npos;
+        text.find("Диктовка по буквам") != std::string::npos ||
+        text.find("Members’ phones and cards") != std::string::npos ||
+        text.find("Spelling table") != std::string::npos;
     const std::regex numbered("\\d+\\.");
     double first = -1, last = -1;
     if (whole) {
@@ -185,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"RussianAndDigits",
          {"-len", "6", "-count", "40", "-alphabet-preset", "ru,num", "-name",
           "Аня,Борис"}},
+        // The English words take other room on the same pages.
+        {"English",
+         {"-len", "6", "-count", "40", "-alphabet-preset", "en,num", "-name",
+          "Anna,Ben"},
+         "dravelinA7En.typ"},
     }),
     nameOf);
 

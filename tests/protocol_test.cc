@@ -372,6 +372,83 @@ INSTANTIATE_TEST_SUITE_P(Names, PairPages, testing::ValuesIn(kPairCases),
                            return std::string(info.param.name);
                          });
 
+// Whether UTF-8 text holds a Cyrillic letter (U+0400 to U+04FF).
+bool hasCyrillic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xD0 && lead <= 0xD3) return true;
+  }
+  return false;
+}
+
+class EnglishTemplate : public Protocol,
+                        public testing::WithParamInterface<const char*> {};
+
+// The English templates print every word of their own in English: no
+// Cyrillic letter where the user gave none, page 1's box and the steps at
+// the call, the digits' words in the dictation table and a fingerprint of
+// English nouns.
+TEST_P(EnglishTemplate, PrintsEnglishWordsOnly) {
+  std::string text =
+      textOf(GetParam(), {"-alphabet-preset", "en,num", "-name", "Anna,Ben"});
+  EXPECT_FALSE(hasCyrillic(text)) << text;
+  // Turned cards give a closing quote a word of its own.
+  for (std::size_t at; (at = text.find(" ”")) != std::string::npos;)
+    text.erase(at, 1);
+  for (const char* sentence : {
+           // Page 1's box.
+           "Say “I’ll call you back.”",
+           "Dial the member’s phone from the booklet.",
+           "You dialled from the booklet? You read the left code first.",
+           "They call you and you asked for nothing? Read nothing out.",
+           // The one asked, at the call.
+           "You are asked for something important",
+           "Say “I’ll call you back.” Hang up.",
+           "Dial their phone from the booklet.",
+           "Ask: “What did you ask for?” Something else? Do nothing.",
+           "On the page you two share, say the number of the first line "
+           "not crossed out. Cross it out.",
+           "Read its left code, letter by letter.",
+           "Still wrong after one repeat? Do nothing. Tell the members.",
+           "It matches? Do only what they asked for.",
+           // The one asking.
+           "You ask for something important",
+           "Ask, then wait for a call on your phone in the booklet.",
+           "They say a line number.",
+           "It matches? Cross out the lines above this one.",
+           "Read the right code, letter by letter.",
+           // The dictation table and the footer.
+           "0 — zero, digit",
+           "7 — seven",
+           "O — Oscar, letter",
+           "Anna and Ben",
+       })
+    EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
+  const std::vector<std::string> t = pdf::tokens(text);
+  int fingerprints = 0;
+  for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+    if (t[i] != "fingerprint:") continue;
+    ++fingerprints;
+    for (std::size_t j = i + 1; j <= i + 4; ++j) {
+      EXPECT_TRUE(t[j].size() >= 3 && t[j].size() <= 10 &&
+                  std::all_of(t[j].begin(), t[j].end(),
+                              [](char c) { return c >= 'a' && c <= 'z'; }))
+          << t[j];
+    }
+  }
+  EXPECT_GT(fingerprints, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, EnglishTemplate,
+                         testing::Values("dravelinA7En.typ", "dravelinA4En.typ",
+                                         "dravelinLetterEn.typ",
+                                         "dravelinA4LargeEn.typ",
+                                         "dravelinLetterLargeEn.typ"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(8, name.size() - 12);
+                         });
+
 // The dictation table names letters by everyday nouns (never first names,
 // which could be a member's), Greek ones by their Russian names.
 TEST_F(Protocol, DictatesLettersByTheirNames) {

@@ -187,8 +187,11 @@ TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
       "#let alphabet = [\n  /* alphabet */\n]\n",
       "/* columns */ #columns(4, gutter: gutter, code-list)\n",
   };
-  for (const char* file : {"dravelinA7.typ", kA4.file, kLetter.file,
-                           kA4Large.file, kLetterLarge.file}) {
+  for (const char* file :
+       {"dravelinA7.typ", kA4.file, kLetter.file, kA4Large.file,
+        kLetterLarge.file, "dravelinA7En.typ", "dravelinA4En.typ",
+        "dravelinLetterEn.typ", "dravelinA4LargeEn.typ",
+        "dravelinLetterLargeEn.typ"}) {
     const std::string text =
         testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
     for (const std::string& line : lines) {

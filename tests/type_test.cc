@@ -45,6 +45,10 @@ const Paper kPapers[] = {
      20},
     {"LetterLarge", "dravelinLetterLarge.typ", 215.9, 279.4, 128, 185, 2, 1, 18,
      22, 22, 20},
+    // English words in the same sizes.
+    {"A7En", "dravelinA7En.typ", 74, 105, 74, 105, 0, 0, 10, 10, 12, 0},
+    {"LetterLargeEn", "dravelinLetterLargeEn.typ", 215.9, 279.4, 128, 185, 2, 1,
+     18, 22, 22, 20},
 };
 
 struct Case {

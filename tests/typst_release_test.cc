@@ -49,9 +49,14 @@ struct Template {
   bool upright;
 };
 constexpr Template kTemplates[] = {
-    {"dravelinA7.typ", 2, true},           {"dravelinA4.typ", 5, false},
-    {"dravelinLetter.typ", 5, false},      {"dravelinA4Large.typ", 5, false},
+    {"dravelinA7.typ", 2, true},
+    {"dravelinA4.typ", 5, false},
+    {"dravelinLetter.typ", 5, false},
+    {"dravelinA4Large.typ", 5, false},
     {"dravelinLetterLarge.typ", 5, false},
+    // The English words on the booklet and on large print's sheets.
+    {"dravelinA7En.typ", 2, true},
+    {"dravelinA4LargeEn.typ", 5, false},
 };
 
 struct OptionSet {
@@ -101,11 +106,25 @@ Pdf readPdf(const std::string& dir, const std::string& file) {
 
 // Each word's text, with its height in tenths of a point where the page is
 // upright, sorted: the same words in the same sizes, whatever their order.
+// A word's letters: releases before 0.14 map a ligature glyph (fi, ff) to
+// its ligature character, 0.14 to the letters it stands for.
+std::string withoutLigatures(std::string text) {
+  const std::pair<const char*, const char*> ligatures[] = {
+      {"ﬀ", "ff"}, {"ﬁ", "fi"}, {"ﬂ", "fl"}, {"ﬃ", "ffi"}, {"ﬄ", "ffl"}};
+  for (const auto& [ligature, letters] : ligatures) {
+    const std::string from = ligature;
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+      text.replace(at, from.size(), letters);
+  }
+  return text;
+}
+
 std::vector<std::pair<std::string, long>> wordsAndSizes(const Pdf& pdf,
                                                         bool upright) {
   std::vector<std::pair<std::string, long>> list;
   for (const pdf::Word& w : pdf.words) {
-    list.emplace_back(w.text, upright ? std::lround((w.y1 - w.y0) * 10) : 0);
+    list.emplace_back(withoutLigatures(w.text),
+                      upright ? std::lround((w.y1 - w.y0) * 10) : 0);
   }
   std::sort(list.begin(), list.end());
   return list;
