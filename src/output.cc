@@ -209,9 +209,10 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
     return interrupted(*signal, pair, options.source, false);
   }
   TRY_ASSIGN(end, platform::runChild(run));
+  // However the typesetter ended (it may have been killed after finishing),
+  // a booklet it left whole is protected; the check refuses a partial one.
   if (end.interruptedBy) {
-    return interrupted(*end.interruptedBy, pair, options.source,
-                       end.exitStatus == 0u);
+    return interrupted(*end.interruptedBy, pair, options.source, true);
   }
   if (!end.exitStatus) return Error{"signal: " + end.signal};
   if (*end.exitStatus != 0) return Error{exitStatusText(*end.exitStatus)};
