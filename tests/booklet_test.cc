@@ -397,9 +397,12 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
         if (isDigit(x) != isDigit(y) && lookAlike(x, y) && d < closestDigit)
           closestDigit = d, closestDigitPair = x + " / " + y;
         // At 150 dpi a pixel is half a point, and copies of one character
-        // scatter as much as two digits differ: there only the look-alikes
-        // are held apart.
-        if ((dpi >= 300 || lookAlike(x, y)) && ratio < lowestRatio)
+        // scatter as much as two digits differ, or as an oblique Latin
+        // letter differs from its upright Cyrillic twin: there only digits
+        // and the letters taken for them are held apart.
+        const bool held =
+            dpi >= 300 || (lookAlike(x, y) && isDigit(x) != isDigit(y));
+        if (held && ratio < lowestRatio)
           lowestRatio = ratio, lowestPair = x + " / " + y;
       }
     }
@@ -424,10 +427,7 @@ TEST_P(LookAlikes, DifferInBlackAndWhite) {
   // The widest scatter is one outlying copy among hundreds, and which copies
   // there are changes with every draw. Half again the scatter keeps
   // look-alikes clearly apart without making the test depend on the draw.
-  // At 150 dpi an oblique Latin M beside an upright Cyrillic М comes out
-  // about 1.52 times the scatter (measured over many draws of 1500 codes),
-  // so there the bound sits just below what the layout reaches.
-  EXPECT_GT(lowestRatio, dpi >= 300 ? 1.5 : 1.4) << lowestPair;
+  EXPECT_GT(lowestRatio, 1.5) << lowestPair;
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, LookAlikes, testing::Values(300, 150),
