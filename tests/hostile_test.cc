@@ -209,7 +209,7 @@ TEST_F(HostileTest, NameTakenAtTheLastMoment) {
     std::vector<std::string> args = {"-count", "3"};
     if (c.source) args.push_back("-source");
     const auto r = run(args, {},
-                       {{"LD_PRELOAD", TAKING_OPEN},
+                       {{"LD_PRELOAD", FILE_CALLS},
                         {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                         {"CODEBOOK_TAKE", c.taken}});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -474,7 +474,7 @@ TEST_F(HostileTest, SignalsBeforeAndAfterTheTypesetter) {
     setFake(c.mode);
     fs::remove(runs_.rec("stdin"));
     testutil::EnvChanges env = c.env;
-    env.emplace_back("LD_PRELOAD", SIGNALLING_CALLS);
+    env.emplace_back("LD_PRELOAD", FILE_CALLS);
     env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
     std::vector<std::string> args = {"-count", "3"};
     if (c.source) args.push_back("-source");
@@ -537,7 +537,7 @@ TEST_F(HostileTest, SwappedFilesAreNoResult) {
 TEST_F(HostileTest, OwnBookletThatCannotBeProtected) {
   setFake("");
   const auto r = run({"-count", "3"}, {},
-                     {{"LD_PRELOAD", SIGNALLING_CALLS},
+                     {{"LD_PRELOAD", FILE_CALLS},
                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                       {"CODEBOOK_FAIL_PROTECT", "1"}});
   EXPECT_EQ(r.exitStatus, 0);

@@ -1,12 +1,17 @@
-// Preloaded into the program to send it SIGTERM at a chosen moment outside
-// the typesetter's run: right after the exclusive open of the path named by
-// CODEBOOK_TERM_AT_OPEN, or right before a file is made read-only when
-// CODEBOOK_TERM_AT_PROTECT is set. With CODEBOOK_FAIL_PROTECT set, making a
-// file read-only fails instead, as on a file system that keeps no modes.
+// Preloaded into the program to stand for what happens around its files at
+// the worst moment:
+// - CODEBOOK_TAKE: a neighbour takes that path between the program's query
+//   and its own exclusive open, which then finds a file made a moment before;
+// - CODEBOOK_TERM_AT_OPEN: SIGTERM right after the exclusive open of that
+//   path;
+// - CODEBOOK_TERM_AT_PROTECT: SIGTERM right before a file is made read-only;
+// - CODEBOOK_FAIL_PROTECT: making a file read-only fails, as on a file
+//   system that keeps no modes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -18,12 +23,23 @@ namespace {
 using OpenFn = int (*)(const char*, int, ...);
 using FchmodFn = int (*)(int, mode_t);
 
-int openSignalling(const char* name, const char* path, int flags, mode_t mode) {
+bool named(const char* variable, const char* path) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && std::strcmp(path, value) == 0;
+}
+
+int openInterposed(const char* name, const char* path, int flags, mode_t mode) {
   static const OpenFn real = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, name));
+  const bool exclusive = (flags & O_EXCL) != 0;
+  if (exclusive && named("CODEBOOK_TAKE", path)) {
+    const int taken = real(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (taken >= 0) {
+      (void)!::write(taken, "taken", 5);
+      ::close(taken);
+    }
+  }
   const int fd = real(path, flags, mode);
-  const char* at = std::getenv("CODEBOOK_TERM_AT_OPEN");
-  if (fd >= 0 && at != nullptr && (flags & O_EXCL) != 0 &&
-      std::strcmp(path, at) == 0) {
+  if (fd >= 0 && exclusive && named("CODEBOOK_TERM_AT_OPEN", path)) {
     ::raise(SIGTERM);
   }
   return fd;
@@ -42,7 +58,7 @@ extern "C" int open(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = modeArgument(flags, args);
   va_end(args);
-  return openSignalling("open", path, flags, mode);
+  return openInterposed("open", path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
@@ -50,7 +66,7 @@ extern "C" int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = modeArgument(flags, args);
   va_end(args);
-  return openSignalling("open64", path, flags, mode);
+  return openInterposed("open64", path, flags, mode);
 }
 
 extern "C" int fchmod(int fd, mode_t mode) {
