@@ -560,6 +560,9 @@ TEST_P(BookletCase, FitsThePage) {
       pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
   const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
   ASSERT_FALSE(pages.empty());
+  // The booklet is set in the template's language alone.
+  EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
+            std::vector<std::string>{language.code});
 
   const std::string fingerprint = fingerprintOf(pages[0], language);
   EXPECT_TRUE(looksLikeAFingerprint(fingerprint, language)) << fingerprint;

@@ -197,6 +197,7 @@ inline bool looksLikeAnEnglishFingerprint(
 // shipped templates: the footer's labels, the titles that mark the parts,
 // and the sentences that must come out whole.
 struct Language {
+  std::string code;              // as the PDF's metadata names the language
   std::string fingerprintLabel;  // before the fingerprint in every footer
   std::string page, of;          // the page number: "стр. 3 из 12"
   std::string line, lines;  // the footer's lines: "строка 7", "строки 1–40"
@@ -220,6 +221,7 @@ struct Language {
 };
 
 inline const Language kRussian = {
+    "ru",
     "отпечаток:",
     "стр.",
     "из",
@@ -241,6 +243,7 @@ inline const Language kRussian = {
 };
 
 inline const Language kEnglish = {
+    "en",
     "fingerprint:",
     "p.",
     "of",

@@ -32,6 +32,7 @@ constexpr double kSafeMm = 5.0;  // nothing printed closer to the edge
 // the holder on every card, the fingerprint's label, the first sheet's steps
 // and the line on its back, and what every front's margin says.
 struct SheetWords {
+  const char* language;    // as the PDF's metadata names it
   const char* pageNumber;  // a regular expression for "стр. N из M"
   const char* holder;
   const char* fingerprint;
@@ -41,6 +42,7 @@ struct SheetWords {
 };
 
 const SheetWords kRussianWords{
+    "ru",
     "стр\\. (\\d+) из (\\d+)",
     "экземпляр: ",
     "отпечаток: ",
@@ -52,6 +54,7 @@ const SheetWords kRussianWords{
     {"масштаб 100 %", "с двух сторон", "по длинному краю"},
 };
 const SheetWords kEnglishWords{
+    "en",
     "p\\. (\\d+) of (\\d+)",
     "copy: ",
     "fingerprint: ",
@@ -303,6 +306,9 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   const int pages = std::stoi(m[1]);
   ASSERT_GT(pages, 0);
   EXPECT_EQ(pages % 2, 0);
+  // Set in the template's language alone.
+  EXPECT_EQ(pdf::languagesOf(dir_.path(), "out.pdf"),
+            std::vector<std::string>{paper.words->language});
 
   // No text within 5 mm of the sheet edge...
   const std::vector<Word> all = readWords();
