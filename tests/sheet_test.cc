@@ -272,6 +272,38 @@ TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
   }
 }
 
+// Each shipped file carries one header, its own: one line says which
+// sources it is made from, and names its own wrapper first.
+TEST(ShippedTemplates, DescribeThemselvesOnce) {
+  const std::pair<const char*, const char*> made[] = {
+      {"dravelinA7.typ", "a7.typ"},
+      {"dravelinA4.typ", "a4.typ"},
+      {"dravelinLetter.typ", "letter.typ"},
+      {"dravelinA4Large.typ", "a4-large.typ"},
+      {"dravelinLetterLarge.typ", "letter-large.typ"},
+      {"dravelinA7En.typ", "a7-en.typ"},
+      {"dravelinA4En.typ", "a4-en.typ"},
+      {"dravelinLetterEn.typ", "letter-en.typ"},
+      {"dravelinA4LargeEn.typ", "a4-large-en.typ"},
+      {"dravelinLetterLargeEn.typ", "letter-large-en.typ"},
+  };
+  const std::string line = "// This file is made by tools/gen-templates from ";
+  for (const auto& [file, wrapper] : made) {
+    const std::string text =
+        testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
+    EXPECT_TRUE(text.starts_with("// The ")) << file;
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << file;
+    EXPECT_EQ(text.compare(at + line.size(), std::string(wrapper).size() + 11,
+                           "templates/" + std::string(wrapper) + ","),
+              0)
+        << file;
+    // The header ends before the first line of Typst.
+    EXPECT_LT(at, text.find("\n#")) << file;
+  }
+}
+
 struct SheetCase {
   const char* name;
   const Paper* paper;
