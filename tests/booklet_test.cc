@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,8 +29,7 @@ namespace codebook {
 namespace {
 
 namespace fs = std::filesystem;
-using booklet::kProtocol;
-using booklet::kRule;
+using booklet::Language;
 using pdf::characters;
 using pdf::Page;
 using pdf::singleSpaced;
@@ -46,7 +46,6 @@ constexpr double kPitch = 14;               // code line to code line, pt
 constexpr char kTick[] = "□";
 constexpr char kContinued[] = "…";
 constexpr char kRightMark[] = "›";  // where a right code starts a text line
-constexpr char kFingerprintLabel[] = "отпечаток:";
 
 std::string withoutZeroWidthSpaces(std::string text) {
   for (std::size_t at; (at = text.find("\u200b")) != std::string::npos;) {
@@ -134,24 +133,26 @@ const Word* codeAfter(const Page& page, const Word& tick) {
 
 // The fingerprint on a page: the words after its label, which the page has
 // once, in the footer, up to the page number.
-std::string fingerprintOf(const Page& page) {
+std::string fingerprintOf(const Page& page,
+                          const Language& language = booklet::kRussian) {
   std::vector<const Word*> after;
   int labels = 0;
   for (const Word& w : page.words) {
-    if (w.text != kFingerprintLabel) continue;
+    if (w.text != language.fingerprintLabel) continue;
     ++labels;
     after = pdf::wordsRightOf(page, w);
   }
   std::string fingerprint;
   for (const Word* v : after) {
-    if (v->text == "стр.") break;
+    if (v->text == language.page) break;
     fingerprint += (fingerprint.empty() ? "" : " ") + v->text;
   }
   return labels == 1 ? fingerprint : "";
 }
 
-bool looksLikeAFingerprint(const std::string& text) {
-  return booklet::looksLikeAFingerprint(tokens(text));
+bool looksLikeAFingerprint(const std::string& text,
+                           const Language& language = booklet::kRussian) {
+  return language.fingerprint(tokens(text));
 }
 
 // The numbers of the entries a page shows: "N." before a tick box, or
@@ -171,28 +172,31 @@ std::vector<long> entriesOf(const Page& page) {
 
 // The range of lines a page's footer names: "строки 41–80" or "строка 7", as
 // first and last number; nullopt when the footer names none.
-std::optional<std::pair<long, long>> footerRange(const Page& page) {
+std::optional<std::pair<long, long>> footerRange(const Page& page,
+                                                 const Language& language) {
   double footer = page.height;  // the footer starts with the fingerprint
   for (const Word& w : page.words) {
-    if (w.text == kFingerprintLabel) footer = w.y0;
+    if (w.text == language.fingerprintLabel) footer = w.y0;
   }
   for (const Word& w : page.words) {
-    if ((w.text != "строки" && w.text != "строка") || w.y0 < footer - 1)
+    if ((w.text != language.lines && w.text != language.line) ||
+        w.y0 < footer - 1)
       continue;
-    // The numbers up to the "·" after them, thin spaces of grouped digits
-    // and all.
+    // The numbers up to the "·" after them, the separators of grouped
+    // digits and all.
     std::string digits;
     for (const Word* v : pdf::wordsRightOf(page, w)) {
       if (v->text == "·") break;
       digits += v->text;
     }
-    for (std::size_t at; (at = digits.find("\u202f")) != std::string::npos;)
-      digits.erase(at, 3);
+    const std::string& separator = language.groupSeparator;
+    for (std::size_t at; (at = digits.find(separator)) != std::string::npos;)
+      digits.erase(at, separator.size());
     const std::size_t dash = digits.find("–");
     try {
-      if (w.text == "строка" && dash == std::string::npos)
+      if (w.text == language.line && dash == std::string::npos)
         return std::pair{std::stol(digits), std::stol(digits)};
-      if (w.text == "строки" && dash != std::string::npos)
+      if (w.text == language.lines && dash != std::string::npos)
         return std::pair{std::stol(digits.substr(0, dash)),
                          std::stol(digits.substr(dash + 3))};
     } catch (const std::exception&) {
@@ -288,14 +292,15 @@ Shape mean(const std::vector<Shape>& copies) {
   return m;
 }
 
-// Runs the program with the default template from a directory of its own,
-// keeping the source beside the PDF.
+// Runs the program with the default template, or another A7 one, from a
+// directory of its own, keeping the source beside the PDF.
 class Booklet : public pdf::TypesetRun {
  protected:
-  testutil::ProcessResult run(const std::string& dir,
-                              std::vector<std::string> args) const {
+  testutil::ProcessResult run(
+      const std::string& dir, std::vector<std::string> args,
+      const std::string& file = "dravelinA7.typ") const {
     args.push_back("-source");
-    return runShipped("dravelinA7.typ", std::move(args), dir);
+    return runShipped(file, std::move(args), dir);
   }
 };
 
@@ -440,6 +445,9 @@ struct Case {
   std::vector<std::string> args;
   std::vector<std::string> names;  // the list the first page shows
   bool footerShortened = false;    // names cut short with an ellipsis
+  // An A7 template and the language it prints.
+  const char* file = "dravelinA7.typ";
+  const Language* language = &booklet::kRussian;
 };
 
 const std::string kEmail =
@@ -481,6 +489,35 @@ const Case kCases[] = {
     {"DigitsOnly",
      {"-len", "12", "-count", "100", "-alphabet-preset", "num"},
      {}},
+    // The English booklet: other words, of other lengths, in the same
+    // places; numbers grouped with commas.
+    {"EnglishFamily",
+     {"-alphabet-preset", "en", "-name", "Family"},
+     {"Family"},
+     false,
+     "dravelinA7En.typ",
+     &booklet::kEnglish},
+    {"EnglishThreeNamesTwelve",
+     {"-alphabet-preset", "en,num", "-len", "12", "-name",
+      "Anna,Ben,Christopher Montgomery"},
+     // The footer cuts the list short: the name takes the heading's second
+     // line.
+     {"Anna, Ben, Christopher Montgomery"},
+     true,
+     "dravelinA7En.typ",
+     &booklet::kEnglish},
+    {"EnglishThousandsOfLines",
+     {"-len", "4", "-count", "2400", "-name", "Anna,Ben"},
+     {"Anna, Ben"},
+     false,
+     "dravelinA7En.typ",
+     &booklet::kEnglish},
+    {"EnglishNoCodes",
+     {"-count", "0"},
+     {},
+     false,
+     "dravelinA7En.typ",
+     &booklet::kEnglish},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -515,16 +552,20 @@ class BookletCase : public Booklet, public testing::WithParamInterface<Case> {};
 // full but the last of each pair; the protocol in full.
 TEST_P(BookletCase, FitsThePage) {
   const Case& c = GetParam();
+  const Language& language = *c.language;
   const std::string dir = dir_.path();
-  const auto r = run(dir, c.args);
+  const auto r = run(dir, c.args, c.file);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> codes =
       pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
   const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
   ASSERT_FALSE(pages.empty());
+  // The booklet is set in the template's language alone.
+  EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
+            std::vector<std::string>{language.code});
 
-  const std::string fingerprint = fingerprintOf(pages[0]);
-  EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;
+  const std::string fingerprint = fingerprintOf(pages[0], language);
+  EXPECT_TRUE(looksLikeAFingerprint(fingerprint, language)) << fingerprint;
   std::size_t lastCodePage = 0;
   std::vector<std::size_t> codePages;
   const std::set<long> ends = pairEnds(static_cast<long>(codes.size()), c.args);
@@ -533,9 +574,8 @@ TEST_P(BookletCase, FitsThePage) {
     SCOPED_TRACE("page " + std::to_string(p + 1));
     ASSERT_NEAR(page.width, kA7Width, 0.05);
     ASSERT_NEAR(page.height, kA7Height, 0.05);
-    ASSERT_EQ(fingerprintOf(page), fingerprint);
-    const std::string number =
-        "стр. " + std::to_string(p + 1) + " из " + std::to_string(pages.size());
+    ASSERT_EQ(fingerprintOf(page, language), fingerprint);
+    const std::string number = language.pageNumber(p + 1, pages.size());
     ASSERT_NE(textOf(page).find(number), std::string::npos) << number;
     // No text runs into other text (a code list into the footer, say).
     // Word boxes reach from the font's ascent to its descent, beyond the
@@ -574,7 +614,7 @@ TEST_P(BookletCase, FitsThePage) {
     }
     // The footer names the codes the page holds.
     const std::vector<long> entries = entriesOf(page);
-    const auto range = footerRange(page);
+    const auto range = footerRange(page, language);
     if (entries.empty()) {
       EXPECT_FALSE(range.has_value());
     } else {
@@ -591,10 +631,10 @@ TEST_P(BookletCase, FitsThePage) {
   // text there is no room for another before the footer, or, where codes
   // take several lines, for the whole of the code that starts the next
   // page (the line between two codes included).
-  auto footerOf = [](const Page& page) {
+  auto footerOf = [&](const Page& page) {
     double footer = page.height;
     for (const Word& w : page.words) {
-      if (w.text == kFingerprintLabel) footer = w.y0;
+      if (w.text == language.fingerprintLabel) footer = w.y0;
     }
     return footer;
   };
@@ -654,18 +694,17 @@ TEST_P(BookletCase, FitsThePage) {
   const std::string first = singleSpaced(textOf(pages[0]));
   if (codes.empty()) {
     EXPECT_EQ(pages.size(), 1u);
-    EXPECT_NE(first.find("В этой книге нет кодов."), std::string::npos)
-        << first;
+    EXPECT_NE(first.find(language.noCodes), std::string::npos) << first;
   } else {
-    for (const std::string& sentence : kRule)
+    for (const std::string& sentence : language.rule)
       EXPECT_NE(first.find(sentence), std::string::npos) << sentence;
     std::string closing;
     for (std::size_t p = lastCodePage; p < pages.size(); ++p)
       closing += textOf(pages[p]) + " ";
     closing = singleSpaced(closing);
-    for (const std::string& sentence : kProtocol)
+    for (const std::string& sentence : language.protocol)
       EXPECT_NE(closing.find(sentence), std::string::npos) << sentence;
-    for (const auto* steps : {&booklet::kCallAsked, &booklet::kCallAsking}) {
+    for (const auto* steps : {&language.callAsked, &language.callAsking}) {
       for (const std::string& step : *steps)
         EXPECT_NE(closing.find(step), std::string::npos) << step;
     }
@@ -673,26 +712,24 @@ TEST_P(BookletCase, FitsThePage) {
     // nothing but their continuation.
     std::size_t asked = pages.size();
     for (std::size_t p = 0; p < pages.size(); ++p) {
-      if (singleSpaced(textOf(pages[p])).find(booklet::kCallAskedTitle) !=
+      if (singleSpaced(textOf(pages[p])).find(language.callAskedTitle) !=
           std::string::npos)
         asked = p;
     }
     ASSERT_LT(asked, pages.size());
     for (std::size_t p = asked + 1; p < pages.size(); ++p) {
       const std::string text = singleSpaced(textOf(pages[p]));
-      for (const char* other :
-           {"Строка:", "Диктовка", booklet::kCallAskingTitle.c_str()})
+      for (const std::string& other :
+           {language.lineLegend, language.dictation, language.callAskingTitle})
         EXPECT_EQ(text.find(other), std::string::npos) << "page " << p + 1;
     }
   }
-  int dates = 0;
-  for (const Word& w : pages[0].words) {
-    if (std::count(w.text.begin(), w.text.end(), '.') == 2 &&
-        w.text.size() == 10 &&
-        w.text.find_first_not_of("0123456789.") == std::string::npos)
-      ++dates;
-  }
-  EXPECT_EQ(dates, 1);
+  const std::string firstText = textOf(pages[0]);
+  EXPECT_EQ(std::distance(std::sregex_iterator(firstText.begin(),
+                                               firstText.end(), language.date),
+                          std::sregex_iterator()),
+            1)
+      << firstText;
 
   // Names apart, as a list, broken only where they have a space or a
   // hyphen; the footer cuts a list too long for it with an ellipsis.

@@ -1,10 +1,12 @@
 // What the booklet says in every shipped template: the box on page 1, the
 // steps at the call, the key sentences of the part read at the meeting, and
-// the form of the fingerprint. Shared
-// by the tests that read typeset booklets back.
+// the form of the fingerprint; and, for each language a template prints,
+// the words the layout tests find their way by. Shared by the tests that
+// read typeset booklets back.
 #ifndef CODEBOOK_TESTS_BOOKLET_TEXT_H_
 #define CODEBOOK_TESTS_BOOKLET_TEXT_H_
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,158 @@ inline bool looksLikeAFingerprint(const std::vector<std::string>& words) {
   }
   return true;
 }
+
+// The same in English.
+inline const std::vector<std::string> kRuleEn = {
+    "Asked for money, a card, a text code, papers, keys, things, the door, a "
+    "visit, an app? Say “I’ll call you back.”",
+    "Dial the member’s phone from the booklet.",
+    "You dialled from the booklet? You read the left code first.",
+    "They call you and you asked for nothing? Read nothing out.",
+};
+inline const std::vector<std::string> kCallAskedEn = {
+    "Say “I’ll call you back.” Hang up.",
+    "Dial their phone from the booklet.",
+    "Ask: “What did you ask for?” Something else? Do nothing.",
+    "On the page you two share, say the number of the first line not crossed "
+    "out. Cross it out.",
+    "Read its left code, letter by letter.",
+    "They read the right code. Check it with this line’s right code. They "
+    "repeat your code? Wrong. Still wrong after one repeat? Do nothing. Tell "
+    "the members.",
+    "It matches? Do only what they asked for. Money: to their card in the "
+    "booklet, up to the limit. Things: into their hands. The door: to them "
+    "alone. A trip: only to their home.",
+};
+inline const std::vector<std::string> kCallAskingEn = {
+    "Ask, then wait for a call on your phone in the booklet.",
+    "They call back on your phone in the booklet. Did you ask them yourself, "
+    "with no one prompting you, and is this their first call back? Say what "
+    "you asked for. If not: “I asked for nothing.” Hang up.",
+    "They say a line number. Is the line on your page with them, and not "
+    "crossed out? Cross it out. If not, read nothing.",
+    "They read the left code. Check it with this line’s left code. Still "
+    "wrong after one repeat? Read nothing.",
+    "It matches? Cross out the lines above this one.",
+    "Read the right code, letter by letter.",
+};
+inline const std::vector<std::string> kProtocolEn = {
+    "Read together when you meet",
+    "Important means money, cash, cards, codes, keys, papers, things, opening "
+    "the door, going to an address, installing an app.",
+    "The rest (“buy bread”) needs no code.",
+    "The booklet is handed over in person, at a meeting.",
+    "Do not say or ask for the fingerprint on the phone.",
+    "Each member writes in their own, at a meeting: phone, card for money, "
+    "how much may be sent on a phone call, home address.",
+    "“I have a new phone”? Do not believe it.",
+    "Every two members have a page of their own, in the order of the names.",
+    "Take lines from the top down.",
+    "Money: to their card in the booklet, up to the limit.",
+    "Never, even with a code: text codes, apps anyone asks for, card or "
+    "passport details on the phone, a “safe account”, money or a card to a "
+    "courier, secrets from the members.",
+    "Codes are read only in a call back.",
+    "Strangers have no codes.",
+    "Find a company’s number yourself, from its website or the emergency "
+    "number (911 in the US, 999 in the UK, 112), never from the call, text or "
+    "letter.",
+    "Only a home phone? Nothing important by phone.",
+    "The line is crossed out already? Take the next one, once.",
+    "Until you meet, nothing important by phone between you two.",
+    "Lost the booklet? Tell everyone.",
+    "What is left: the emergency number, the consulate, a member who comes in "
+    "person.",
+    "Lines running out: fewer than five on a pair’s page.",
+    "Then destroy the old ones.",
+    "Do not show the booklet.",
+    "Members’ phones and cards",
+};
+
+// Four everyday English nouns in small Latin letters.
+inline bool looksLikeAnEnglishFingerprint(
+    const std::vector<std::string>& words) {
+  if (words.size() != 4) return false;
+  for (const std::string& word : words) {
+    if (word.size() < 3 || word.size() > 10) return false;
+    for (char c : word) {
+      if (c < 'a' || c > 'z') return false;
+    }
+  }
+  return true;
+}
+
+// The words the layout tests find their way by, in one language of the
+// shipped templates: the footer's labels, the titles that mark the parts,
+// and the sentences that must come out whole.
+struct Language {
+  std::string code;              // as the PDF's metadata names the language
+  std::string fingerprintLabel;  // before the fingerprint in every footer
+  std::string page, of;          // the page number: "стр. 3 из 12"
+  std::string line, lines;  // the footer's lines: "строка 7", "строки 1–40"
+  std::string groupSeparator;  // between groups of digits in a number
+  std::string lineLegend;      // starts the legend above the lines of codes
+  std::string dictation;       // starts the dictation table's title
+  std::string noCodes;         // page 1 of a booklet without codes
+  std::string holder;          // before the holder's name on a card
+  // A date as the pages print it, in the words of a page joined by spaces.
+  std::regex date;
+  bool (*fingerprint)(const std::vector<std::string>& words);
+  std::vector<std::string> rule;
+  std::string callAskedTitle, callAskingTitle;
+  std::vector<std::string> callAsked, callAsking;
+  std::vector<std::string> protocol;
+
+  std::string pageNumber(std::size_t n, std::size_t total) const {
+    return page + " " + std::to_string(n) + " " + of + " " +
+           std::to_string(total);
+  }
+};
+
+inline const Language kRussian = {
+    "ru",
+    "отпечаток:",
+    "стр.",
+    "из",
+    "строка",
+    "строки",
+    "\u202f",
+    "Строка:",
+    "Диктовка",
+    "В этой книге нет кодов.",
+    "экземпляр: ",
+    std::regex(R"((^| )\d\d\.\d\d\.\d{4}(?= |$))"),
+    looksLikeAFingerprint,
+    kRule,
+    kCallAskedTitle,
+    kCallAskingTitle,
+    kCallAsked,
+    kCallAsking,
+    kProtocol,
+};
+
+inline const Language kEnglish = {
+    "en",
+    "fingerprint:",
+    "p.",
+    "of",
+    "line",
+    "lines",
+    ",",
+    "Line:",
+    "Spelling table",
+    "This booklet has no codes.",
+    "copy: ",
+    std::regex(
+        R"((^| )\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4}(?= |$))"),
+    looksLikeAnEnglishFingerprint,
+    kRuleEn,
+    "You are asked for something important",
+    "You ask for something important",
+    kCallAskedEn,
+    kCallAskingEn,
+    kProtocolEn,
+};
 
 }  // namespace codebook::booklet
 

@@ -156,6 +156,25 @@ std::set<std::string> fontsOf(const std::string& dir, const std::string& file) {
   return fonts;
 }
 
+std::vector<std::string> languagesOf(const std::string& dir,
+                                     const std::string& file) {
+  // The XMP packet of `pdfinfo -meta`: <dc:language><rdf:Bag><rdf:li>CODE…
+  const std::string meta = tool(dir, {"pdfinfo", "-meta", file});
+  const std::size_t from = meta.find("<dc:language>");
+  const std::size_t to = meta.find("</dc:language>");
+  std::vector<std::string> languages;
+  if (from == std::string::npos || to == std::string::npos) return languages;
+  const std::string bag = meta.substr(from, to - from);
+  const std::string open = "<rdf:li>", close = "</rdf:li>";
+  for (std::size_t at = 0; (at = bag.find(open, at)) != std::string::npos;) {
+    at += open.size();
+    const std::size_t end = bag.find(close, at);
+    if (end == std::string::npos) break;
+    languages.push_back(bag.substr(at, end - at));
+  }
+  return languages;
+}
+
 std::string pageText(const Page& page) {
   std::string text;
   for (const Word& w : page.words) text += w.text + " ";

@@ -61,6 +61,11 @@ std::vector<Page> allBoxesOf(const std::string& dir, const std::string& file);
 // subset's tag ("ABCDEF+") or the encoding ("-Identity-H").
 std::set<std::string> fontsOf(const std::string& dir, const std::string& file);
 
+// The languages a PDF in dir names in its metadata (dc:language), as the
+// typesetter sets them from the text's language.
+std::vector<std::string> languagesOf(const std::string& dir,
+                                     const std::string& file);
+
 // Every word of a page, separated by spaces.
 std::string pageText(const Page& page);
 

@@ -28,6 +28,44 @@ namespace fs = std::filesystem;
 constexpr double kPointsPerMm = pdf::kPointsPerMm;
 constexpr double kSafeMm = 5.0;  // nothing printed closer to the edge
 
+// The words the sheets are read by, in one language: the page number and
+// the holder on every card, the fingerprint's label, the first sheet's steps
+// and the line on its back, and what every front's margin says.
+struct SheetWords {
+  const char* language;    // as the PDF's metadata names it
+  const char* pageNumber;  // a regular expression for "стр. N из M"
+  const char* holder;
+  const char* fingerprint;
+  std::vector<const char*> howto;
+  const char* check;
+  std::vector<const char*> margin;
+};
+
+const SheetWords kRussianWords{
+    "ru",
+    "стр\\. (\\d+) из (\\d+)",
+    "экземпляр: ",
+    "отпечаток: ",
+    {"Как напечатать", "Масштаб 100 %", "переворот по длинному краю",
+     "только этот лист: страницы 1 и 2", "вверх ногами", "по короткому краю",
+     "нечётные страницы", "чётные", "Разрежьте листы", "по пунктирным линиям",
+     "«стр. 1» сверху", "Скрепите"},
+    "Оборот листа с инструкцией",
+    {"масштаб 100 %", "с двух сторон", "по длинному краю"},
+};
+const SheetWords kEnglishWords{
+    "en",
+    "p\\. (\\d+) of (\\d+)",
+    "copy: ",
+    "fingerprint: ",
+    {"How to print", "Scale 100 %", "flip on the long edge",
+     "only this sheet: pages 1 and 2", "not upside down", "on the short edge",
+     "odd pages", "even pages", "Cut the sheets", "along the dashed lines",
+     "“p. 1” on top", "Clip them"},
+    "Back of the instruction sheet",
+    {"scale 100 %", "both sides", "on the long edge"},
+};
+
 // A sheet template and the geometry it promises: cards of the given size,
 // turned a quarter, in a grid centred on the sheet.
 struct Paper {
@@ -44,6 +82,7 @@ struct Paper {
   // The least size of the margin's notes, pt (large print); 0 when they
   // are held to none.
   double noteSize = 0;
+  const SheetWords* words = &kRussianWords;
 
   int slots() const { return columns * rows; }
 
@@ -80,6 +119,18 @@ const Paper kLetterLarge{"dravelinLetterLarge.typ",
                          22,
                          18,
                          11};
+
+// The same sheets with the words of another language.
+Paper inLanguage(Paper paper, const char* file, const SheetWords& words) {
+  paper.file = file;
+  paper.words = &words;
+  return paper;
+}
+const Paper kA4En = inLanguage(kA4, "dravelinA4En.typ", kEnglishWords);
+const Paper kLetterLargeEn =
+    inLanguage(kLetterLarge, "dravelinLetterLargeEn.typ", kEnglishWords);
+const Paper kA4LargeEn =
+    inLanguage(kA4Large, "dravelinA4LargeEn.typ", kEnglishWords);
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -143,7 +194,7 @@ Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
       cells[{w.page, column, row}] += w.text + " ";
     }
   }
-  const std::regex number("стр\\. (\\d+) из (\\d+)");
+  const std::regex number(paper.words->pageNumber);
   for (const auto& [place, text] : cells) {
     const auto [page, column, row] = place;
     Card card;
@@ -161,14 +212,25 @@ Sheets readSheets(const Paper& paper, const std::vector<Word>& words,
     card.page = std::stoi(m[1]);
     card.pages = std::stoi(m[2]);
     // A holder's name may have spaces: the longest member name that
-    // follows the label, or else the word that does.
-    const std::string label = "экземпляр: ";
+    // follows the label, or else the word that does. A name too long for
+    // the footer's line ends cut short with "…": the one member whose name
+    // starts with what is left of it.
+    const std::string label = paper.words->holder;
     if (const std::size_t at = text.find(label); at != std::string::npos) {
       const std::string rest = text.substr(at + label.size());
       for (const std::string& h : holders) {
         if (rest.starts_with(h + " ") &&
             (!card.holder || h.size() > card.holder->size()))
           card.holder = h;
+      }
+      const std::size_t cut = rest.find("… ");
+      if (!card.holder && cut != std::string::npos && cut > 0) {
+        const std::string part = rest.substr(0, cut);
+        const auto cutShort = [&](const std::string& h) {
+          return h.starts_with(part) && h != part;
+        };
+        if (std::count_if(holders.begin(), holders.end(), cutShort) == 1)
+          card.holder = *std::find_if(holders.begin(), holders.end(), cutShort);
       }
       if (!card.holder) card.holder = rest.substr(0, rest.find(' '));
     }
@@ -210,6 +272,38 @@ TEST(SheetTemplates, CarryTheBookletsMarkerLines) {
   }
 }
 
+// Each shipped file carries one header, its own: one line says which
+// sources it is made from, and names its own wrapper first.
+TEST(ShippedTemplates, DescribeThemselvesOnce) {
+  const std::pair<const char*, const char*> made[] = {
+      {"dravelinA7.typ", "a7.typ"},
+      {"dravelinA4.typ", "a4.typ"},
+      {"dravelinLetter.typ", "letter.typ"},
+      {"dravelinA4Large.typ", "a4-large.typ"},
+      {"dravelinLetterLarge.typ", "letter-large.typ"},
+      {"dravelinA7En.typ", "a7-en.typ"},
+      {"dravelinA4En.typ", "a4-en.typ"},
+      {"dravelinLetterEn.typ", "letter-en.typ"},
+      {"dravelinA4LargeEn.typ", "a4-large-en.typ"},
+      {"dravelinLetterLargeEn.typ", "letter-large-en.typ"},
+  };
+  const std::string line = "// This file is made by tools/gen-templates from ";
+  for (const auto& [file, wrapper] : made) {
+    const std::string text =
+        testutil::readFile(std::string(CODEBOOK_SOURCE_DIR) + "/" + file);
+    EXPECT_TRUE(text.starts_with("// The ")) << file;
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << file;
+    EXPECT_EQ(text.compare(at + line.size(), std::string(wrapper).size() + 11,
+                           "templates/" + std::string(wrapper) + ","),
+              0)
+        << file;
+    // The header ends before the first line of Typst.
+    EXPECT_LT(at, text.find("\n#")) << file;
+  }
+}
+
 struct SheetCase {
   const char* name;
   const Paper* paper;
@@ -244,6 +338,9 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   const int pages = std::stoi(m[1]);
   ASSERT_GT(pages, 0);
   EXPECT_EQ(pages % 2, 0);
+  // Set in the template's language alone.
+  EXPECT_EQ(pdf::languagesOf(dir_.path(), "out.pdf"),
+            std::vector<std::string>{paper.words->language});
 
   // No text within 5 mm of the sheet edge...
   const std::vector<Word> all = readWords();
@@ -296,21 +393,16 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
     w.page -= 2;
     onSheets.push_back(w);
   }
-  for (const char* step :
-       {"Как напечатать", "Масштаб 100 %", "переворот по длинному краю",
-        "только этот лист: страницы 1 и 2", "вверх ногами", "по короткому краю",
-        "нечётные страницы", "чётные", "Разрежьте листы",
-        "по пунктирным линиям", "«стр. 1» сверху", "Скрепите"})
+  for (const char* step : paper.words->howto)
     EXPECT_NE(howto.find(step), std::string::npos) << step << "\n" << howto;
-  EXPECT_TRUE(check.starts_with("Оборот листа с инструкцией")) << check;
+  EXPECT_TRUE(check.starts_with(paper.words->check)) << check;
 
   // How to print, in the margin of every front too.
   const Sheets sheets = readSheets(paper, onSheets, c.holders);
   for (int page = 1; page <= pages - 2; page += 2) {
     const std::string& margin = sheets.margin.at(page);
-    EXPECT_NE(margin.find("масштаб 100 %"), std::string::npos) << margin;
-    EXPECT_NE(margin.find("с двух сторон"), std::string::npos) << margin;
-    EXPECT_NE(margin.find("по длинному краю"), std::string::npos) << margin;
+    for (const char* note : paper.words->margin)
+      EXPECT_NE(margin.find(note), std::string::npos) << note << "\n" << margin;
   }
 
   // Type large enough on every card: a card lies turned a quarter, so the
@@ -347,7 +439,7 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   // The cards: one copy per member, or one without a holder; the labelled
   // fingerprint on every one.
   for (const Card& card : sheets.cards) {
-    EXPECT_NE(card.text.find("отпечаток: "), std::string::npos)
+    EXPECT_NE(card.text.find(paper.words->fingerprint), std::string::npos)
         << "page " << card.page << ": " << card.text;
   }
   const std::vector<Card>& found = sheets.cards;
@@ -448,6 +540,20 @@ const SheetCase kCases[] = {
       "Аня,Борис"},
      {"Аня", "Борис"}},
     {"LetterLargeManyCodes", &kLetterLarge, {"-len", "8", "-count", "300"}, {}},
+    // The English sheets: the same places with words of other lengths.
+    {"A4EnglishThreeMembers",
+     &kA4En,
+     {"-len", "12", "-count", "80", "-alphabet-preset", "en,num", "-name",
+      "Anna,Ben,Christopher Montgomery"},
+     {"Anna", "Ben", "Christopher Montgomery"}},
+    {"LetterLargeEnglishTwoMembers",
+     &kLetterLargeEn,
+     {"-len", "6", "-count", "40", "-name", "Anna,Ben"},
+     {"Anna", "Ben"}},
+    {"A4LargeEnglishManyCodes",
+     &kA4LargeEn,
+     {"-len", "8", "-count", "300"},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Papers, SheetCases, testing::ValuesIn(kCases),
