@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, EveryTemplate,
 struct OddsCase {
   const char* name;
   std::vector<std::string> args;
-  const char* odds;     // as page 1 words it
+  const char* odds;     // as the head words it
   const char* caution;  // the warning page 1 shows, or null
 };
 
@@ -125,11 +125,18 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   if (std::find(c.args.begin(), c.args.end(), "-count") != c.args.end())
     args = c.args;
   textOf("dravelinA7.typ", args);
+  // A caution comes before the figures and stays on page 1; the figures
+  // follow it, on page 2 when page 1 is full.
   const std::string first =
       pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
-  EXPECT_NE(first.find(std::string("Угадать код с одной попытки: ") + c.odds),
+  const std::string head =
+      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+  EXPECT_NE(head.find(std::string("Угадать код с одной попытки: ") + c.odds),
             std::string::npos)
-      << first;
+      << head;
+  if (first.find("Осторожно") == std::string::npos) {
+    EXPECT_NE(first.find("Угадать код"), std::string::npos) << first;
+  }
   for (const char* caution : {kWeak, kEmpty}) {
     EXPECT_EQ(first.find(caution) != std::string::npos,
               c.caution != nullptr && std::string(caution) == c.caution)
@@ -479,20 +486,24 @@ TEST_F(Protocol, NamesLookAlikes) {
         "1 — один, цифра", "O — Oscar, буква", "0 — ноль, цифра",
         "Z — Zulu, буква", "S — Sierra, буква", "B — Bravo, буква",
         "8 — восемь, цифра"}},
+      {{"-alphabet-preset", "ru,num"},
+       {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь."}},
       {{}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"-len", "4", "-count", "5"});
+    args.insert(args.end(), {"-len", "4"});
     // Each case writes out.pdf afresh: the program never overwrites one.
     std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
     const std::string text = textOf("dravelinA7.typ", args);
     for (const std::string& s : c.shown)
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    if (c.shown.empty()) {
-      EXPECT_EQ(text.find("Не спутайте"), std::string::npos) << text;
-    }
+    // The pairs are named on the first page, with the rules.
+    const std::string first =
+        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+    EXPECT_EQ(first.find("Не спутайте") != std::string::npos, !c.shown.empty())
+        << first;
   }
 }
 
