@@ -115,37 +115,39 @@ inline bool looksLikeAFingerprint(const std::vector<std::string>& words) {
 
 // The same in English.
 inline const std::vector<std::string> kRuleEn = {
-    "Asked for money, a card, a text code, papers, keys, things, the door, a "
-    "visit, an app? Say “I’ll call you back.”",
+    "They ask you for money, a card, a code sent by text, papers, keys, "
+    "things, to open the door, a trip, an app? Say “I’ll call you back.”",
     "Dial the member’s phone from the booklet.",
-    "You dialled from the booklet? You read the left code first.",
-    "They call you and you asked for nothing? Read nothing out.",
+    "You just dialled them yourself from the booklet? You read first: the "
+    "left code.",
+    "They call you and you asked for nothing? Read no code.",
 };
 inline const std::vector<std::string> kCallAskedEn = {
     "Say “I’ll call you back.” Hang up.",
-    "Dial their phone from the booklet.",
-    "Ask: “What did you ask for?” Something else? Do nothing.",
+    "Dial their phone number from the booklet.",
+    "Ask: “What did you ask for?” Not the same? Do nothing.",
     "On the page you two share, say the number of the first line not crossed "
     "out. Cross it out.",
-    "Read its left code, letter by letter.",
-    "They read the right code. Check it with this line’s right code. They "
-    "repeat your code? Wrong. Still wrong after one repeat? Do nothing. Tell "
-    "the members.",
+    "Spell out its left code.",
+    "They read the right code. Compare it with this line’s right code. They "
+    "say your left code back? Wrong. Still wrong after one repeat? Do "
+    "nothing. Tell the members.",
     "It matches? Do only what they asked for. Money: to their card in the "
-    "booklet, up to the limit. Things: into their hands. The door: to them "
-    "alone. A trip: only to their home.",
+    "booklet, no more than written there. Things: into their hands. The "
+    "door: open it only to them. A trip: only to their home.",
 };
 inline const std::vector<std::string> kCallAskingEn = {
-    "Ask, then wait for a call on your phone in the booklet.",
-    "They call back on your phone in the booklet. Did you ask them yourself, "
-    "with no one prompting you, and is this their first call back? Say what "
-    "you asked for. If not: “I asked for nothing.” Hang up.",
+    "Ask, then wait for a call on your phone number in the booklet.",
+    "They call back on your number in the booklet. Did you ask them "
+    "yourself, with no one telling you to, and is this their first call "
+    "back? Say what you asked for. If not, say “I asked for nothing” and "
+    "hang up.",
     "They say a line number. Is the line on your page with them, and not "
     "crossed out? Cross it out. If not, read nothing.",
-    "They read the left code. Check it with this line’s left code. Still "
+    "They read the left code. Compare it with this line’s left code. Still "
     "wrong after one repeat? Read nothing.",
     "It matches? Cross out the lines above this one.",
-    "Read the right code, letter by letter.",
+    "Spell out the right code.",
 };
 inline const std::vector<std::string> kProtocolEn = {
     "Read together when you meet",
@@ -154,20 +156,21 @@ inline const std::vector<std::string> kProtocolEn = {
     "The rest (“buy bread”) needs no code.",
     "The booklet is handed over in person, at a meeting.",
     "Do not say or ask for the fingerprint on the phone.",
-    "Each member writes in their own, at a meeting: phone, card for money, "
-    "how much may be sent on a phone call, home address.",
-    "“I have a new phone”? Do not believe it.",
+    "Each member writes their own details in every booklet, at a meeting: "
+    "phone number, card for money, how much may be sent on a phone call, "
+    "home address.",
+    "“I have a new phone number”? Do not believe it.",
     "Every two members have a page of their own, in the order of the names.",
     "Take lines from the top down.",
-    "Money: to their card in the booklet, up to the limit.",
-    "Never, even with a code: text codes, apps anyone asks for, card or "
-    "passport details on the phone, a “safe account”, money or a card to a "
-    "courier, secrets from the members.",
+    "Money: to their card in the booklet, no more than written there.",
+    "Never, even with a code: codes sent by text, apps anyone asks for, card "
+    "or passport details on the phone, a “safe account”, money or a card to "
+    "a courier, keeping it secret from the members.",
     "Codes are read only in a call back.",
     "Strangers have no codes.",
-    "Find a company’s number yourself, from its website or the emergency "
-    "number (911 in the US, 999 in the UK, 112), never from the call, text or "
-    "letter.",
+    "Find their number yourself, on their website or from the emergency "
+    "number (911 in the US, 999 in the UK, 112), never from the call, text "
+    "or letter.",
     "Only a home phone? Nothing important by phone.",
     "The line is crossed out already? Take the next one, once.",
     "Until you meet, nothing important by phone between you two.",
@@ -258,8 +261,8 @@ inline const Language kEnglish = {
         R"((^| )\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4}(?= |$))"),
     looksLikeAnEnglishFingerprint,
     kRuleEn,
-    "You are asked for something important",
-    "You ask for something important",
+    "They ask you for something important",
+    "You ask them for something important",
     kCallAskedEn,
     kCallAskingEn,
     kProtocolEn,

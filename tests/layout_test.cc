@@ -84,8 +84,8 @@ class FreeRoom : public Layout, public testing::WithParamInterface<Options> {};
 std::string runOf(const Page& page) {
   const std::string text = pdf::pageText(page);
   for (const char* title : {"Вы просите о важном", "Вас просят о важном",
-                            "You ask for something important",
-                            "You are asked for something important"}) {
+                            "You ask them for something important",
+                            "They ask you for something important"}) {
     if (text.find(title) != std::string::npos) return title;
   }
   for (const Word& legend : page.words) {

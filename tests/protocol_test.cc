@@ -406,24 +406,25 @@ TEST_P(EnglishTemplate, PrintsEnglishWordsOnly) {
            // Page 1's box.
            "Say “I’ll call you back.”",
            "Dial the member’s phone from the booklet.",
-           "You dialled from the booklet? You read the left code first.",
-           "They call you and you asked for nothing? Read nothing out.",
+           "You just dialled them yourself from the booklet? You read first: "
+           "the left code.",
+           "They call you and you asked for nothing? Read no code.",
            // The one asked, at the call.
-           "You are asked for something important",
+           "They ask you for something important",
            "Say “I’ll call you back.” Hang up.",
-           "Dial their phone from the booklet.",
-           "Ask: “What did you ask for?” Something else? Do nothing.",
+           "Dial their phone number from the booklet.",
+           "Ask: “What did you ask for?” Not the same? Do nothing.",
            "On the page you two share, say the number of the first line "
            "not crossed out. Cross it out.",
-           "Read its left code, letter by letter.",
+           "Spell out its left code.",
            "Still wrong after one repeat? Do nothing. Tell the members.",
            "It matches? Do only what they asked for.",
            // The one asking.
-           "You ask for something important",
-           "Ask, then wait for a call on your phone in the booklet.",
+           "You ask them for something important",
+           "Ask, then wait for a call on your phone number in the booklet.",
            "They say a line number.",
            "It matches? Cross out the lines above this one.",
-           "Read the right code, letter by letter.",
+           "Spell out the right code.",
            // The dictation table and the footer.
            "0 — zero, digit",
            "7 — seven",
