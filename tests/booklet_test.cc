@@ -89,27 +89,41 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
            at += std::strlen(mark) + 2)
         line.replace(at, std::strlen(mark), std::string(" ") + mark + " ");
     }
-    std::vector<std::string> t = tokens(line);
+    const std::vector<std::string> all = tokens(line);
     // The digits' bars stand on lines of their own, left empty here.
-    if (t.empty()) continue;
-    if (inCode && t[0] == kRightMark) t.erase(t.begin());
-    const bool numbered =
-        t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
-        t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
-        (t[1] == kTick || t[1] == kContinued);
-    if (numbered && t[1] == kTick) {
-      shown.push_back({std::stol(t[0]), ""});
-    } else if (numbered && !shown.empty() &&
-               std::stol(t[0]) == shown.back().number) {
-      // continued from the previous card
-    } else if (!(inCode && !t.empty() &&
-                 std::all_of(t.begin(), t.end(), isGroup))) {
-      inCode = false;
-      continue;
+    if (all.empty()) continue;
+    // Two columns of one line each may come out as one line of text: each
+    // numbered entry is read on its own.
+    auto numberedAt = [&](std::size_t i) {
+      const std::string& n = all[i];
+      return i + 1 < all.size() && n.size() >= 2 && n.back() == '.' &&
+             n.find_first_not_of("0123456789") == n.size() - 1 &&
+             (all[i + 1] == kTick || all[i + 1] == kContinued);
+    };
+    for (std::size_t start = 0; start < all.size();) {
+      std::size_t end = start + 1;
+      while (end < all.size() && !numberedAt(end)) ++end;
+      std::vector<std::string> t(all.begin() + start, all.begin() + end);
+      start = end;
+      if (inCode && t[0] == kRightMark) t.erase(t.begin());
+      if (t.empty()) continue;
+      const bool numbered =
+          t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
+          t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
+          (t[1] == kTick || t[1] == kContinued);
+      if (numbered && t[1] == kTick) {
+        shown.push_back({std::stol(t[0]), ""});
+      } else if (numbered && !shown.empty() &&
+                 std::stol(t[0]) == shown.back().number) {
+        // continued from the previous card
+      } else if (!(inCode && std::all_of(t.begin(), t.end(), isGroup))) {
+        inCode = false;
+        continue;
+      }
+      inCode = true;
+      for (std::size_t i = numbered ? 2 : 0; i < t.size(); ++i)
+        shown.back().text += t[i];
     }
-    inCode = true;
-    for (std::size_t i = numbered ? 2 : 0; i < t.size(); ++i)
-      shown.back().text += t[i];
   }
   return shown;
 }
@@ -132,22 +146,36 @@ const Word* codeAfter(const Page& page, const Word& tick) {
 }
 
 // The fingerprint on a page: the words after its label, which the page has
-// once, in the footer, up to the page number.
+// once, in the footer, up to the page number; long words go on to the
+// lines below the label's, above the page number's.
 std::string fingerprintOf(const Page& page,
                           const Language& language = booklet::kRussian) {
-  std::vector<const Word*> after;
+  const Word* label = nullptr;
   int labels = 0;
   for (const Word& w : page.words) {
     if (w.text != language.fingerprintLabel) continue;
     ++labels;
-    after = pdf::wordsRightOf(page, w);
+    label = &w;
+  }
+  if (labels != 1) return "";
+  double pageLine = page.height;
+  for (const Word& w : page.words) {
+    if (w.text == language.page && w.y0 > label->y0 + 1) pageLine = w.y0;
   }
   std::string fingerprint;
-  for (const Word* v : after) {
-    if (v->text == language.page) break;
-    fingerprint += (fingerprint.empty() ? "" : " ") + v->text;
+  auto add = [&](const std::string& word) {
+    fingerprint += (fingerprint.empty() ? "" : " ") + word;
+  };
+  for (const Word* v : pdf::wordsRightOf(page, *label)) add(v->text);
+  std::vector<const Word*> below;
+  for (const Word& w : page.words) {
+    if (w.y0 > label->y1 - 1 && w.y1 < pageLine + 1) below.push_back(&w);
   }
-  return labels == 1 ? fingerprint : "";
+  std::sort(below.begin(), below.end(), [](const Word* a, const Word* b) {
+    return std::pair{a->y0, a->x0} < std::pair{b->y0, b->x0};
+  });
+  for (const Word* w : below) add(w->text);
+  return fingerprint;
 }
 
 bool looksLikeAFingerprint(const std::string& text,
