@@ -459,6 +459,27 @@ INSTANTIATE_TEST_SUITE_P(Templates, EnglishTemplate,
 
 // The dictation table names letters by everyday nouns (never first names,
 // which could be a member's), Greek ones by their Russian names.
+// An English booklet whose codes have Cyrillic letters (the program's
+// default alphabet) says so on page 1, with the preset that gives Latin
+// letters and digits; one with that preset does not.
+TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
+  const std::string caution = "Caution: the codes have Cyrillic letters.";
+  for (const bool cyrillic : {true, false}) {
+    SCOPED_TRACE(cyrillic ? "default alphabet" : "en,num");
+    std::vector<std::string> args = {"-name", "Ann,Bob"};
+    if (!cyrillic) args.insert(args.end(), {"-alphabet-preset", "en,num"});
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
+    textOf("dravelinA7En.typ", args);
+    const std::string first =
+        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+    EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
+    if (cyrillic) {
+      EXPECT_NE(first.find("-alphabet-preset en,num"), std::string::npos)
+          << first;
+    }
+  }
+}
+
 TEST_F(Protocol, DictatesLettersByTheirNames) {
   const std::string text = textOf(
       "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
