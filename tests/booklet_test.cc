@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/booklet_text.h"
+#include "tests/booklet_language.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 

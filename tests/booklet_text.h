@@ -1,12 +1,10 @@
-// What the booklet says in every shipped template: the box on page 1, the
-// steps at the call, the key sentences of the part read at the meeting, and
-// the form of the fingerprint; and, for each language a template prints,
-// the words the layout tests find their way by. Shared by the tests that
-// read typeset booklets back.
+// What the booklet says in every shipped template, in Russian and in
+// English: the box on page 1, the steps at the call, the key sentences of
+// the part read at the meeting, and the form of the fingerprint. Shared by
+// the tests that read typeset booklets back and by the protocol's model.
 #ifndef CODEBOOK_TESTS_BOOKLET_TEXT_H_
 #define CODEBOOK_TESTS_BOOKLET_TEXT_H_
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -195,78 +193,6 @@ inline bool looksLikeAnEnglishFingerprint(
   }
   return true;
 }
-
-// The words the layout tests find their way by, in one language of the
-// shipped templates: the footer's labels, the titles that mark the parts,
-// and the sentences that must come out whole.
-struct Language {
-  std::string code;              // as the PDF's metadata names the language
-  std::string fingerprintLabel;  // before the fingerprint in every footer
-  std::string page, of;          // the page number: "стр. 3 из 12"
-  std::string line, lines;  // the footer's lines: "строка 7", "строки 1–40"
-  std::string groupSeparator;  // between groups of digits in a number
-  std::string lineLegend;      // starts the legend above the lines of codes
-  std::string dictation;       // starts the dictation table's title
-  std::string noCodes;         // page 1 of a booklet without codes
-  std::string holder;          // before the holder's name on a card
-  // A date as the pages print it, in the words of a page joined by spaces.
-  std::regex date;
-  bool (*fingerprint)(const std::vector<std::string>& words);
-  std::vector<std::string> rule;
-  std::string callAskedTitle, callAskingTitle;
-  std::vector<std::string> callAsked, callAsking;
-  std::vector<std::string> protocol;
-
-  std::string pageNumber(std::size_t n, std::size_t total) const {
-    return page + " " + std::to_string(n) + " " + of + " " +
-           std::to_string(total);
-  }
-};
-
-inline const Language kRussian = {
-    "ru",
-    "отпечаток:",
-    "стр.",
-    "из",
-    "строка",
-    "строки",
-    "\u202f",
-    "Строка:",
-    "Диктовка",
-    "В этой книге нет кодов.",
-    "экземпляр: ",
-    std::regex(R"((^| )\d\d\.\d\d\.\d{4}(?= |$))"),
-    looksLikeAFingerprint,
-    kRule,
-    kCallAskedTitle,
-    kCallAskingTitle,
-    kCallAsked,
-    kCallAsking,
-    kProtocol,
-};
-
-inline const Language kEnglish = {
-    "en",
-    "fingerprint:",
-    "p.",
-    "of",
-    "line",
-    "lines",
-    ",",
-    "Line:",
-    "Spelling table",
-    "This booklet has no codes.",
-    "copy: ",
-    std::regex(
-        R"((^| )\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4}(?= |$))"),
-    looksLikeAnEnglishFingerprint,
-    kRuleEn,
-    "They ask you for something important",
-    "You ask them for something important",
-    kCallAskedEn,
-    kCallAskingEn,
-    kProtocolEn,
-};
 
 }  // namespace codebook::booklet
 
