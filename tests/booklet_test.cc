@@ -103,14 +103,11 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
     for (std::size_t start = 0; start < all.size();) {
       std::size_t end = start + 1;
       while (end < all.size() && !numberedAt(end)) ++end;
+      const bool numbered = numberedAt(start);
       std::vector<std::string> t(all.begin() + start, all.begin() + end);
       start = end;
       if (inCode && t[0] == kRightMark) t.erase(t.begin());
       if (t.empty()) continue;
-      const bool numbered =
-          t.size() >= 2 && t[0].size() >= 2 && t[0].back() == '.' &&
-          t[0].find_first_not_of("0123456789") == t[0].size() - 1 &&
-          (t[1] == kTick || t[1] == kContinued);
       if (numbered && t[1] == kTick) {
         shown.push_back({std::stol(t[0]), ""});
       } else if (numbered && !shown.empty() &&
