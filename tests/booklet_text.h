@@ -46,9 +46,9 @@ inline const std::string kCallAskedNever =
 inline const std::string kCallAskingTitle = "Вы просите о важном";
 inline const std::vector<std::string> kCallAsking = {
     "Попросите и ждите звонка на ваш телефон из книги.",
-    "Вам перезвонили на телефон из книги. Просили его вы сами, без "
-    "подсказки, и правый код по этой просьбе вы ещё не читали? Скажите, о "
-    "чём. Нет — «Я ни о чём не просил», положите трубку.",
+    "Вам перезвонили на телефон из книги. Скажите, о чём просили, только "
+    "если просили его вы сами, без подсказки, и правого кода по этой просьбе "
+    "ещё не читали. Иначе — «Я ни о чём не просил», положите трубку.",
     "Он называет номер строки. Она с вашей с ним страницы и не зачёркнута? "
     "Зачеркните её. Нет — ничего не читайте.",
     "Он читает левый код. Сверьте с левым кодом этой строки. Не тот и после "
@@ -136,10 +136,10 @@ inline const std::vector<std::string> kCallAskedEn = {
 };
 inline const std::vector<std::string> kCallAskingEn = {
     "Ask, then wait for a call on your phone number in the booklet.",
-    "They call back on your number in the booklet. Did you ask them "
-    "yourself, with no one telling you to, and have you not yet read a right "
-    "code for it? Say what you asked for. If not, say “I asked for nothing” "
-    "and hang up.",
+    "They call back on your number in the booklet. Say what you asked for "
+    "only if you asked them yourself, with no one telling you to, and read "
+    "no right code for it yet. Otherwise say “I asked for nothing” and hang "
+    "up.",
     "They say a line number. Is the line on your page with them, and not "
     "crossed out? Cross it out. If not, read nothing.",
     "They read the left code. Compare it with this line’s left code. Still "

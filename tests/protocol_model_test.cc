@@ -188,11 +188,11 @@ void askAndWait(State& s, int a, int b, Kind kind) {
   s.made[a][b] = kind;
 }
 
-// 2. «Вам перезвонили на телефон из книги. Просили его вы сами, без
-// подсказки, и правый код по этой просьбе вы ещё не читали? Скажите, о чём.
-// Нет — «Я ни о чём не просил», положите трубку.» Only on a call to his own
-// number, on that phone; a request stays open until its right code is read,
-// so the one more call back after a drop is answered.
+// 2. «Вам перезвонили на телефон из книги. Скажите, о чём просили, только
+// если просили его вы сами, без подсказки, и правого кода по этой просьбе
+// ещё не читали. Иначе — «Я ни о чём не просил», положите трубку.» Only on a
+// call to his own number, on that phone; a request stays open until its right
+// code is read, so the one more call back after a drop is answered.
 Kind sayWhatYouAsked(const State& s, int a, int b, bool onOwnNumber) {
   if (!onOwnNumber || s.failed[a][b]) return kNothing;
   return rules.ownRequestOnly ? s.waiting[a][b] : kMoney;
