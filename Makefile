@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
 .PHONY: all setup configure build program run test typst sanitize fuzz format clean windows windows-test bench \
-  install package package-test macos
+  install package package-test reproducible macos
 
 all: build
 
@@ -69,6 +69,11 @@ package:
 
 package-test:
 	@tools/package test $(PACKAGE_BUILD)
+
+# The packages and the Windows zip built twice from the last commit, in two
+# folders, compared byte for byte.
+reproducible:
+	@tools/reproducible
 
 # One line for the shell, so that `eval "$(make -s typst)"` puts a usable
 # typst on PATH: an export of the bundled one (installed first when missing),
