@@ -36,7 +36,7 @@ Status checkTemplate(const std::string& path) {
   TRY_ASSIGN(access, platform::examineFile(path, &where));
   if (!access) return Ok{};
   const std::string advice =
-      "; чужой шаблон может напечатать чужие коды. Возьмите шаблон из своего "
+      "; чужой шаблон может напечатать чужие коды: возьмите шаблон из своего "
       "каталога или установленный с программой (укажите его в -doc)";
   if (access->ownedByOther) {
     const std::string what = where == path

@@ -29,7 +29,7 @@ using namespace std::string_literals;
 constexpr uid_t kOther = 54321;
 
 const std::string kAdvice =
-    "; чужой шаблон может напечатать чужие коды. Возьмите шаблон из своего "
+    "; чужой шаблон может напечатать чужие коды: возьмите шаблон из своего "
     "каталога или установленный с программой (укажите его в -doc)";
 
 class TrustTest : public testing::Test {
@@ -201,8 +201,7 @@ TEST_F(TrustTest, DefaultAndPipedTemplates) {
   for (const std::string doc : {"/dev/stdin", "/dev/fd/0"}) {
     SCOPED_TRACE(doc);
     r = runs_.run({"/bin/sh", "-c",
-                   "/bin/cat dravelinA7.typ | \"$0\" -doc " + doc +
-                       " -count 2",
+                   "/bin/cat dravelinA7.typ | \"$0\" -doc " + doc + " -count 2",
                    testutil::codebookPath()});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");

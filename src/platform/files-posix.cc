@@ -208,6 +208,10 @@ Result<std::optional<FileAccess>> examineFile(const std::string& path,
     if (meansNothingThere(errno)) return std::optional<FileAccess>();
     return errorFromCode("stat", path, errno);
   }
+  // A device or a directory is no template at all, and the read says so.
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    return std::optional<FileAccess>();
+  }
   *where = std::move(at);
   return std::optional<FileAccess>(
       FileAccess{userName(st.st_uid), other(st.st_uid),

@@ -82,8 +82,9 @@ struct FileAccess {
 
 // The file at path, and a link on the way to it, as FileAccess: the first
 // of these that another user owns (a link another user owns may be turned
-// elsewhere), otherwise the file itself. Nothing when nothing is there
-// (reading it fails anyway) or when path names a descriptor the program was
+// elsewhere), otherwise the file itself. Nothing when nothing is there or
+// what is there is neither a regular file nor a pipe (reading it fails
+// anyway), or when path names a descriptor the program was
 // handed (/dev/stdin, /dev/fd/N): what the user's shell opened is the
 // user's choice. Where the system keeps rights in access lists (Windows)
 // only what it tells of them counts. The link at fault, or else the file
