@@ -7,8 +7,22 @@
 
 namespace codebook {
 
+SystemRandom::~SystemRandom() { platform::wipe(block_); }
+
 Status SystemRandom::read2(std::uint8_t out[2]) {
-  return platform::secureRandom2(out);
+  if (next_ == kBlock) {
+    if (Status s = platform::secureRandomFill(block_); !s) {
+      platform::wipe(block_);
+      return s;
+    }
+    next_ = 0;
+  }
+  out[0] = block_[next_];
+  out[1] = block_[next_ + 1];
+  // Handed out bytes are not kept: a discarded pair is never seen again.
+  block_[next_] = block_[next_ + 1] = 0;
+  next_ += 2;
+  return Ok{};
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "src/alphabet.h"
 #include "src/draw.h"
+#include "src/names.h"
 #include "src/options.h"
 #include "src/output.h"
 #include "src/platform/console.h"
@@ -52,25 +53,34 @@ int run(int argc, char** argv) {
 
   const Alphabet alphabet =
       orFatal(assembleAlphabet(options.alphabet, options.alphabetPreset));
+  if (const std::optional<std::string> caution = lookAlikeCaution(alphabet))
+    platform::writeStderr(*caution + "\n");
+  orFatal(checkNames(options.name));
   // Nothing secret may leave the process, and nothing is drawn for a place
   // where the result could not be proven the program's own.
   platform::forbidMemoryDumps();
   orFatal(checkOutputDirectory(options.output));
-  SystemRandom random;
+  const std::string templatePath =
+      findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "");
+  orFatal(checkTemplate(templatePath));
   std::optional<ProgressLine> progress;
-  if (platform::stderrIsTerminal()) {
-    progress.emplace(
-        "выбор кодов", options.count * options.len,
-        [] { return std::chrono::steady_clock::now(); }, platform::writeStderr);
-  }
+  // A log or a pipe gets whole lines; only a terminal can rewrite one.
+  progress.emplace(
+      "выбор кодов", options.count * options.len,
+      [] { return std::chrono::steady_clock::now(); }, platform::writeStderr,
+      platform::stderrIsTerminal() ? ProgressLine::Style::kInPlace
+                                   : ProgressLine::Style::kLines);
   std::string doc;
   {
-    const CodeMatrix codes =
-        orFatal(drawCodes(alphabet, options.count, options.len, random,
-                          progress ? &*progress : nullptr));
+    // The source, and with it the random bytes it has not handed out, is
+    // gone before the result is looked at, whatever the result.
+    const CodeMatrix codes = orFatal([&] {
+      SystemRandom random;
+      return drawCodes(alphabet, options.count, options.len, random,
+                       &*progress);
+    }());
     progress.reset();
-    doc = orFatal(platform::readFile(
-        findTemplate(options.doc, parsed.docGiven, argc > 0 ? argv[0] : "")));
+    doc = orFatal(platform::readFile(templatePath));
     doc = orFatal(typst::InsertCodes(doc, codes));
   }  // the document holds the codes from here on
   doc = orFatal(typst::InsertAlphabet(doc, alphabet));

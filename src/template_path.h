@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace codebook {
 
 // The file name of the default template, in the working directory and in
@@ -27,6 +29,16 @@ std::string chooseTemplate(
 // takes it).
 std::string findTemplate(const std::string& doc, bool docGiven,
                          std::string_view argumentZero);
+
+// Refuses a template another user could have written: the codes the
+// booklet prints are whatever the template makes of them, so a template
+// planted in a shared directory would print the planter's codes. The file,
+// and a link on the way to it, must be the user's own or the
+// administrator's, writable by nobody else, in a directory nobody else can
+// rename or replace entries of (a sticky shared one is fine: there only the
+// file's owner may). A template the program is handed as a descriptor
+// (/dev/stdin) and one that is not there pass: the read says what follows.
+Status checkTemplate(const std::string& path);
 
 }  // namespace codebook
 

@@ -52,10 +52,11 @@ TEST(Alphabet, Table) {
 }
 
 TEST(Alphabet, SizeLimit) {
-  // Every code point from U+0100 on, skipping surrogates, until the limit.
+  // Every code point from U+0100 on that may stand in a code, until the
+  // limit.
   std::u32string text;
   for (char32_t c = 0x100; text.size() < kMaxAlphabet; ++c) {
-    if (c < 0xD800 || c > 0xDFFF) text.push_back(c);
+    if (!whyUnprintable(c)) text.push_back(c);
   }
   std::string exact = utf8::encode(text);
   Result<Alphabet> full = assembleAlphabet(exact + exact, "");
@@ -66,6 +67,29 @@ TEST(Alphabet, SizeLimit) {
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().message,
             "алфавит слишком велик: больше 65535 различных символов");
+}
+
+// Which characters may stand in a code: the refused ones by class, at the
+// edges of their ranges, and their printing neighbours.
+TEST(Alphabet, PrintableCharacters) {
+  const struct {
+    char32_t c;
+    bool refused;
+  } cases[] = {
+      {U'A', false},   {U'Я', false},    {U'0', false},   {U'~', false},
+      {0x20, true},    {0x09, true},     {0x0A, true},    {0x1F, true},
+      {0x7F, true},    {0x9F, true},     {0xA0, true},    {0xA1, false},
+      {0xAD, true},    {0xAE, false},    {0x200B, true},  {0x200F, true},
+      {0x2028, true},  {0x3000, true},   {0xFEFF, true},  {0x0301, true},
+      {0x20DD, true},  {0x0903, true},   {0xE000, true},  {0xF8FF, true},
+      {0xF900, false}, {0xFDD0, true},   {0xFFFE, true},  {0xFFFD, false},
+      {0x1FFFF, true}, {0x10FFFD, true}, {0x0378, true},  {0x1F600, false},
+      {0xE0001, true}, {0xE0100, true},  {0x4E00, false}, {0x2028, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(whyUnprintable(c.c).has_value(), c.refused)
+        << std::hex << static_cast<unsigned long>(c.c);
+  }
 }
 
 TEST(Utf8, DecodeMatchesReplacementRule) {

@@ -140,5 +140,24 @@ TEST(Draw, SystemSourceLooksUniform) {
   EXPECT_LT(chi2, 40.0);
 }
 
+// The system source hands out its block two bytes at a time and then
+// fetches a fresh one: across a block's end no pair comes again.
+TEST(Draw, SystemSourceNeverRepeatsItsBlock) {
+  SystemRandom random;
+  constexpr std::size_t pairs = SystemRandom::kBlock / 2;
+  std::vector<std::uint16_t> first(pairs), second(pairs);
+  for (auto* block : {&first, &second}) {
+    for (std::uint16_t& v : *block) {
+      std::uint8_t bytes[2];
+      ASSERT_OK(random.read2(bytes));
+      v = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+  }
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < pairs; ++i) same += first[i] == second[i];
+  // By chance about 2048/65536 of a pair; a reused block would match all.
+  EXPECT_LT(same, 10u);
+}
+
 }  // namespace
 }  // namespace codebook

@@ -127,6 +127,11 @@ TEST_F(FaultTest, OutOfMemory) {
   testutil::writeFile(
       runs_.work("big.typ"),
       testutil::kSmallTemplate + ("// " + std::string(6'000'000, 'x') + "\n"));
+  testutil::writeFile(
+      runs_.work("named.typ"),
+      testutil::kNamedTemplate + ("// " + std::string(300'000, 'x') + "\n"));
+  std::string manyNames = "x";
+  for (int i = 1; i < 512; ++i) manyNames += ",x";
   const struct {
     std::vector<std::string> args;
     std::string failFrom;  // bytes, or "" for the address-space limit
@@ -147,10 +152,11 @@ TEST_F(FaultTest, OutOfMemory) {
       {{"-alphabet", "中文字", "-count", "20000", "-len", "10"},
        "500000",
        "документ не помещается в память"},
-      // A name is decoded by its filling step, which reports the failure
-      // like the others.
-      {{"-count", "1", "-name", std::string(100'000, 'x')},
-       "300000",
+      // The names are written by their filling step, which reports the
+      // failure like the others: 512 names (the most -name holds) add some
+      // 14 KB to a document that, one name short of them, fits.
+      {{"-doc", "named.typ", "-count", "1", "-name", manyNames},
+       "305000",
        "документ не помещается в память"},
   };
   for (const auto& c : cases) {

@@ -20,10 +20,11 @@ using Time = std::chrono::steady_clock::time_point;
 struct Terminal {
   Time now{};
   std::string written;
-  ProgressLine line(std::uint64_t total) {
+  ProgressLine line(std::uint64_t total,
+                    ProgressLine::Style style = ProgressLine::Style::kInPlace) {
     return ProgressLine(
         "выбор кодов", total, [this] { return now; },
-        [this](std::string_view text) { written += text; });
+        [this](std::string_view text) { written += text; }, style);
   }
 };
 
@@ -68,6 +69,36 @@ TEST(ProgressLine, LongWorkShowsOneLineAndErasesIt) {
   t.written.clear();
   t.now += 10s;
   line.update(1000);
+  line.finish();
+  EXPECT_EQ(t.written, "");
+}
+
+// Where stderr is no terminal (a log, a pipe): whole lines, after the same
+// quiet second, at least five seconds apart, and nothing erased at the end.
+TEST(ProgressLine, ElsewhereWholeLinesSpacedOut) {
+  Terminal t;
+  ProgressLine line = t.line(1000, ProgressLine::Style::kLines);
+  const struct {
+    std::chrono::milliseconds after;
+    std::uint64_t done;
+    std::string shown;
+  } steps[] = {
+      {500ms, 100, ""},
+      {600ms, 200, "выбор кодов: 20%\n"},
+      {1000ms, 300, ""},  // too soon after the last line
+      {3000ms, 400, ""},
+      {1000ms, 500, "выбор кодов: 50%\n"},
+      {6000ms, 500, ""},  // the same percentage
+      {1ms, 990, "выбор кодов: 99%\n"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.done);
+    t.written.clear();
+    t.now += step.after;
+    line.update(step.done);
+    EXPECT_EQ(t.written, step.shown);
+  }
+  t.written.clear();
   line.finish();
   EXPECT_EQ(t.written, "");
 }

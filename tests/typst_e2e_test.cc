@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/names.h"
 #include "tests/golden.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
@@ -70,6 +71,18 @@ TEST_F(TypstRun, TypicalRunShowsEveryCodeAndName) {
   for (const std::string& code : codes)
     EXPECT_NE(unspaced.find(code), std::string::npos) << code;
   EXPECT_EQ(codes.size(), 40u);
+}
+
+// The longest -name the program takes is one the typesetter lays out: a
+// name far past it broke the PDF writer, and the program now refuses it
+// first.
+TEST_F(TypstRun, LongestNameIsLaidOut) {
+  std::string name;
+  while (name.size() < kMaxNameBytes) name += "Я";
+  const auto r = run({"-count", "4", "-name", name});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string text = tool({"pdftotext", "out.pdf", "-"});
+  EXPECT_NE(text.find("ЯЯЯЯЯЯЯЯ"), std::string::npos);
 }
 
 // Node.js hands the bundled typesetter (tools/typst) an argument that is not

@@ -197,7 +197,13 @@ TEST_P(TypstRelease, SameBookletOnEveryRelease) {
   testutil::ProcessResult filled =
       testutil::runProcess(argv, dir.path(), {{"PATH", path}});
   ASSERT_EQ(filled.exitStatus, 0) << filled.err;
-  EXPECT_EQ(filled.err, "") << "warnings";
+  // The program's caution about look-alikes of two scripts (Latin and
+  // Cyrillic presets together) is no warning of the typesetter's.
+  std::string warnings = filled.err;
+  if (warnings.starts_with("внимание: в алфавите есть буквы разных")) {
+    warnings.erase(0, warnings.find('\n') + 1);
+  }
+  EXPECT_EQ(warnings, "") << "warnings";
   const Pdf reference = readPdf(dir.path(), "booklet.pdf");
   ASSERT_FALSE(reference.pages.empty());
 

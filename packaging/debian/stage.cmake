@@ -43,11 +43,15 @@ string(REPLACE "[LICENSE](LICENSE)" "[copyright](copyright)" readme "${readme}")
 file(WRITE ${root}/share/doc/codebook/README.md "${readme}")
 stage_doc(${root} codebook ${CPACK_CODEBOOK_DEBIAN_DIR}/copyright)
 
-# codebook-typst: the script runs with Debian's node by its path rather than
-# whatever `env` finds first on PATH.
+# codebook-typst: the script runs with Debian's node by its path, in place
+# of the two lines that start the node a source tree was set up with.
 set(root ${stage}/typst${CPACK_PACKAGING_INSTALL_PREFIX})
 set(script ${root}/lib/codebook-typst/typst)
 file(READ ${script} text)
-string(REGEX REPLACE "^#!/usr/bin/env node\n" "#!/usr/bin/node\n" text "${text}")
+string(REGEX REPLACE "^#!/bin/sh\n':' //;[^\n]*\n" "#!/usr/bin/node\n" text
+       "${text}")
+if(NOT text MATCHES "^#!/usr/bin/node\n")
+  message(FATAL_ERROR "${script}: its first two lines were not replaced")
+endif()
 file(WRITE ${script} "${text}")
 stage_doc(${root} codebook-typst ${CPACK_CODEBOOK_DEBIAN_DIR}/typst/copyright)

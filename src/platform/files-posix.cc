@@ -3,6 +3,7 @@
 #include "src/platform/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "src/platform/executable.h"
 #include "src/platform/files-common.h"
@@ -158,6 +160,62 @@ Result<std::optional<std::string>> openToOthers(const std::string& dir) {
     const std::size_t slash = at.find_last_of('/');
     at = slash == 0 ? "/" : at.substr(0, slash);
   }
+}
+
+namespace {
+
+std::string userName(uid_t uid) {
+  // getpwuid's record lives until the next call; copied at once.
+  if (const struct passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+  return std::to_string(uid);
+}
+
+bool isHandedDescriptor(const std::string& path) {
+  return path == "/dev/stdin" || path.starts_with("/dev/fd/") ||
+         path.starts_with("/proc/self/fd/");
+}
+
+}  // namespace
+
+Result<std::optional<FileAccess>> examineFile(const std::string& path,
+                                              std::string* where) {
+  if (isHandedDescriptor(path)) return std::optional<FileAccess>();
+  const uid_t self = ::geteuid();
+  const auto other = [self](uid_t uid) { return uid != self && uid != 0; };
+  struct stat st;
+  // Each link on the way in turn: whoever owns one may point it at a file
+  // of their own after the check.
+  std::string at = path;
+  for (int links = 0; links < 40; ++links) {
+    if (::lstat(at.c_str(), &st) != 0) break;
+    if (!S_ISLNK(st.st_mode)) break;
+    if (other(st.st_uid)) {
+      *where = at;
+      return std::optional<FileAccess>(
+          FileAccess{userName(st.st_uid), true, false});
+    }
+    char target[4096];
+    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next[0] != '/') {
+      const std::size_t slash = at.find_last_of('/');
+      next = (slash == std::string::npos ? "" : at.substr(0, slash + 1)) + next;
+    }
+    at = std::move(next);
+  }
+  if (::stat(path.c_str(), &st) != 0) {
+    if (meansNothingThere(errno)) return std::optional<FileAccess>();
+    return errorFromCode("stat", path, errno);
+  }
+  // A device or a directory is no template at all, and the read says so.
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    return std::optional<FileAccess>();
+  }
+  *where = std::move(at);
+  return std::optional<FileAccess>(
+      FileAccess{userName(st.st_uid), other(st.st_uid),
+                 (st.st_mode & (S_IWGRP | S_IWOTH)) != 0});
 }
 
 namespace {

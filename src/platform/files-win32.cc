@@ -1,9 +1,14 @@
 // File-system access on Windows: UTF-16 paths, existence queries that do not
 // follow links, exclusive creation and the read-only attribute.
 #include <windows.h>
+// aclapi.h and sddl.h need the types of windows.h first.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "src/platform/files-common.h"
@@ -220,6 +225,75 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
 // program does not read; the files it creates carry a list of their own.
 Result<std::optional<std::string>> openToOthers(const std::string&) {
   return std::optional<std::string>();
+}
+
+namespace {
+
+// The account a security identifier names ("DOMAIN\\user"), or its text.
+std::string accountName(PSID sid, const std::wstring& text) {
+  wchar_t name[256];
+  wchar_t domain[256];
+  DWORD nameSize = 256;
+  DWORD domainSize = 256;
+  SID_NAME_USE use;
+  if (!::LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize,
+                           &use)) {
+    return win32::narrow(text);
+  }
+  return domainSize > 0 ? win32::narrow(domain) + "\\" + win32::narrow(name)
+                        : win32::narrow(name);
+}
+
+// Whether the access list lets the group sid write or replace the file.
+bool grantsWrite(PACL dacl, const wchar_t* sidText) {
+  PSID raw = nullptr;
+  if (!::ConvertStringSidToSidW(sidText, &raw)) return false;
+  const win32::LocalPtr<void> sid(raw);
+  TRUSTEE_W trustee{};
+  ::BuildTrusteeWithSidW(&trustee, sid.get());
+  ACCESS_MASK rights = 0;
+  if (::GetEffectiveRightsFromAclW(dacl, &trustee, &rights) != ERROR_SUCCESS) {
+    return false;
+  }
+  return (rights & (FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC |
+                    WRITE_OWNER | DELETE | GENERIC_WRITE | GENERIC_ALL)) != 0;
+}
+
+}  // namespace
+
+Result<std::optional<FileAccess>> examineFile(const std::string& path,
+                                              std::string* where) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  const DWORD err = ::GetNamedSecurityInfoW(
+      win32::widen(path).c_str(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+      &dacl, nullptr, &raw);
+  if (err != ERROR_SUCCESS) {
+    if (meansNothingThere(err)) return std::optional<FileAccess>();
+    return errorFromCode("stat", path, err);
+  }
+  const win32::SecurityDescriptor sd(raw);
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(owner, &text)) {
+    return errorFromCode("stat", path, ::GetLastError());
+  }
+  const std::wstring ownerText = win32::LocalPtr<wchar_t>(text).get();
+  TRY_ASSIGN(self, win32::currentUserSid());
+  // The administrators, the system and the installer own what is installed.
+  const bool ownedByOther = ownerText != self && ownerText != L"S-1-5-32-544" &&
+                            ownerText != L"S-1-5-18" &&
+                            !ownerText.starts_with(L"S-1-5-80-");
+  // Everyone, authenticated users, the machine's users; a null list lets
+  // anyone do anything.
+  bool writable = dacl == nullptr;
+  for (const wchar_t* group : {L"S-1-1-0", L"S-1-5-11", L"S-1-5-32-545"}) {
+    if (dacl != nullptr && grantsWrite(dacl, group)) writable = true;
+  }
+  *where = path;
+  return std::optional<FileAccess>(
+      FileAccess{accountName(owner, ownerText), ownedByOther, writable});
 }
 
 Result<bool> holdsExactly(const std::string& path, const FileId& id,

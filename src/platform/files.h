@@ -73,6 +73,26 @@ void removeIfEmpty(const std::string& path, const FileId& created);
 // Errors read "stat <path>: <system message>" (or "realpath").
 Result<std::optional<std::string>> openToOthers(const std::string& dir);
 
+// Who could change a file that is read as given, as the system tells it.
+struct FileAccess {
+  std::string owner;      // the owner's user name, or its number
+  bool ownedByOther;      // by another user who is not the administrator
+  bool writableByOthers;  // its group or everyone may write it
+};
+
+// The file at path, and a link on the way to it, as FileAccess: the first
+// of these that another user owns (a link another user owns may be turned
+// elsewhere), otherwise the file itself. Nothing when nothing is there or
+// what is there is neither a regular file nor a pipe (reading it fails
+// anyway), or when path names a descriptor the program was
+// handed (/dev/stdin, /dev/fd/N): what the user's shell opened is the
+// user's choice. Where the system keeps rights in access lists (Windows)
+// only what it tells of them counts. The link at fault, or else the file
+// the links lead to, goes in *where.
+// Errors read "stat <path>: <system message>".
+Result<std::optional<FileAccess>> examineFile(const std::string& path,
+                                              std::string* where);
+
 // Whether the entry at path (never what a link names) is still the regular
 // file `id`, the user's own, holding exactly data: a file this program wrote
 // and another process then read. Errors read "open <path>: <message>" (or

@@ -18,8 +18,6 @@
 
 #include "src/platform/posix_calls.h"
 
-extern char** environ;
-
 namespace codebook::platform::posix {
 
 const char* const kRandomCall = "getrandom";
@@ -66,7 +64,7 @@ namespace {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(start.program, start.argv, environ);
+    ::execve(start.program, start.argv, start.envp);
     err = errno;
   }
   while (::write(report, &err, sizeof err) < 0 && errno == EINTR) {

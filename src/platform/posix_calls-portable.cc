@@ -13,8 +13,6 @@
 
 #include "src/platform/posix_calls.h"
 
-extern char** environ;
-
 namespace codebook::platform::posix {
 
 const char* const kRandomCall = "getentropy";
@@ -95,7 +93,7 @@ int spawnChild(const ChildStart& start, pid_t* pid) {
   if (setup.failure != 0) return setup.failure;
   // Caught signals return to their defaults in the child by themselves.
   return posix_spawn(pid, start.program, &setup.actions, &setup.attr,
-                     start.argv, environ);
+                     start.argv, start.envp);
 }
 
 void forbidDumps() {

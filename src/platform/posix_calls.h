@@ -24,11 +24,12 @@ ssize_t randomBytes(void* buffer, std::size_t size);
 // A pipe whose ends both close on exec: 0, or -1 with errno set.
 int closeOnExecPipe(int fds[2]);
 
-// What a child starts with besides this program's environment, working
-// directory and umask.
+// What a child starts with besides this program's working directory and
+// umask.
 struct ChildStart {
   const char* program;
   char* const* argv;  // argument zero first, ended by a null pointer
+  char* const* envp;  // NAME=VALUE entries, ended by a null pointer
   int input;          // becomes its standard input; above STDERR_FILENO
 };
 

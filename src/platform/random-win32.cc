@@ -3,6 +3,8 @@
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -28,13 +30,24 @@ std::string statusMessage(NTSTATUS status) {
 
 }  // namespace
 
-Status secureRandom2(std::uint8_t out[2]) {
-  const NTSTATUS status =
-      ::BCryptGenRandom(nullptr, out, 2, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (!BCRYPT_SUCCESS(status)) {
-    return Error{"BCryptGenRandom: " + statusMessage(status)};
+Status secureRandomFill(std::span<std::uint8_t> out) {
+  // BCryptGenRandom takes a ULONG count; larger spans go in pieces.
+  constexpr std::size_t kMostPerRequest = 1u << 30;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t n = std::min(kMostPerRequest, out.size() - at);
+    const NTSTATUS status =
+        ::BCryptGenRandom(nullptr, out.data() + at, static_cast<ULONG>(n),
+                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) {
+      return Error{"BCryptGenRandom: " + statusMessage(status)};
+    }
+    at += n;
   }
   return Ok{};
+}
+
+void wipe(std::span<std::uint8_t> out) {
+  ::SecureZeroMemory(out.data(), out.size());
 }
 
 }  // namespace codebook::platform

@@ -14,12 +14,17 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/platform/posix_calls.h"
 #include "src/platform/subprocess-system.h"
 #include "src/platform/subprocess.h"
 #include "src/platform/system_error.h"
 #include "src/platform/unique_fd.h"
+
+// The environment this program started with, to pass on in part.
+extern char** environ;
 
 namespace codebook::platform {
 namespace {
@@ -285,6 +290,16 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   }
   argv.push_back(nullptr);
 
+  std::vector<std::string> here;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    here.emplace_back(*entry);
+  const std::vector<std::string> environment = childEnvironment(here, ':');
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  envp.push_back(nullptr);
+
   // Both ends close on exec, so the child holds only the copy on its
   // standard input and sees the end of input once the writer closes.
   UniqueFd readEnd;
@@ -316,8 +331,10 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   // so, and no other thread of this program creates files meanwhile.
   const mode_t oldMask = ::umask(077);
   pid_t pid = -1;
-  const int rc = posix::spawnChild(
-      posix::ChildStart{run.program.c_str(), argv.data(), readEnd.get()}, &pid);
+  const int rc =
+      posix::spawnChild(posix::ChildStart{run.program.c_str(), argv.data(),
+                                          envp.data(), readEnd.get()},
+                        &pid);
   ::umask(oldMask);
   if (rc != 0) return failure(rc);
   return std::unique_ptr<Child>(

@@ -36,6 +36,18 @@ Result<std::string> findAlong(const std::string& name,
                               const std::vector<std::string>& dirs,
                               const std::vector<std::string>& suffixes);
 
+// The environment a child starts with, from this program's NAME=VALUE
+// entries: every variable whose name begins with NODE_ (in any case) left
+// out, since the Node.js that runs a bundled typesetter reads them before
+// its script does (NODE_OPTIONS opens a debugger or preloads code,
+// NODE_PATH, NODE_REPL_EXTERNAL_MODULE, NODE_CHANNEL_FD and others name
+// code or channels to take in), and the empty and relative entries of PATH
+// (cut at separator) left out, so that nothing the child looks up by name
+// comes from the current directory. The rest, Typst's own variables among
+// them, stays.
+std::vector<std::string> childEnvironment(
+    const std::vector<std::string>& environment, char separator);
+
 // How a child ended, as waiting for it tells.
 struct Exit {
   std::optional<std::uint32_t> status;  // set when it ended by itself

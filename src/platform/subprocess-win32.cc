@@ -3,10 +3,12 @@
 // a pipe or NUL, standard output and standard error inherited.
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "src/platform/subprocess-system.h"
 #include "src/platform/subprocess.h"
@@ -209,14 +211,31 @@ Result<std::unique_ptr<Child>> startChild(const ChildRun& run) {
   startup.hStdOutput = inheritableCopy(STD_OUTPUT_HANDLE, outCopy);
   startup.hStdError = inheritableCopy(STD_ERROR_HANDLE, errCopy);
 
+  // This program's environment, as childEnvironment passes it on: a block of
+  // NAME=VALUE strings, each ended by a null, and one more null.
+  std::vector<std::string> here;
+  if (wchar_t* block = ::GetEnvironmentStringsW()) {
+    for (const wchar_t* at = block; *at != L'\0'; at += std::wcslen(at) + 1) {
+      here.push_back(win32::narrow(at));
+    }
+    ::FreeEnvironmentStringsW(block);
+  }
+  std::wstring environment;
+  for (const std::string& entry : childEnvironment(here, ';')) {
+    environment += win32::widen(entry);
+    environment.push_back(L'\0');
+  }
+  if (environment.empty()) environment.push_back(L'\0');
+  environment.push_back(L'\0');
+
   PROCESS_INFORMATION process{};
   // CreateProcessW may write into the command line.
   line.push_back(L'\0');
   // Suspended until it is in the job, so that nothing it starts escapes.
   const BOOL started =
       ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, nullptr,
-                       nullptr, &startup, &process);
+                       CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+                       environment.data(), nullptr, &startup, &process);
   const DWORD startError = ::GetLastError();
   if (!started) return systemFailure(startError);
   Handle child(process.hProcess);

@@ -3,6 +3,7 @@
 // part through subprocess-system.h.
 #include "src/platform/subprocess.h"
 
+#include "base/strings.h"
 #include "src/platform/subprocess-system.h"
 
 namespace codebook::platform {
@@ -48,6 +49,49 @@ Result<std::string> findAlong(const std::string& name,
                  "cannot run executable found relative to current directory"};
   }
   return Error{prefix + "executable file not found in %PATH%"};
+}
+
+namespace {
+
+// Whether the entry's name, before its "=", begins with (or is) prefix,
+// ASCII letters in either case, as Windows compares names.
+bool nameStarts(std::string_view entry, std::string_view prefix, bool whole) {
+  const std::size_t eq = entry.find('=', 1);
+  const std::string_view name = entry.substr(0, eq);
+  if (name.size() < prefix.size() || (whole && name.size() != prefix.size()))
+    return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (lowerAscii(name[i]) != lowerAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> childEnvironment(
+    const std::vector<std::string>& environment, char separator) {
+  std::vector<std::string> out;
+  out.reserve(environment.size());
+  for (const std::string& entry : environment) {
+    if (nameStarts(entry, "NODE_", false)) continue;
+    if (!nameStarts(entry, "PATH", true)) {
+      out.push_back(entry);
+      continue;
+    }
+    const std::size_t eq = entry.find('=', 1);
+    if (eq == std::string::npos) continue;
+    std::string path = entry.substr(0, eq + 1);
+    bool first = true;
+    for (const std::string& dir :
+         splitAt(std::string_view(entry).substr(eq + 1), separator)) {
+      if (dir.empty() || !isAbsolute(dir)) continue;
+      if (!first) path += separator;
+      path += dir;
+      first = false;
+    }
+    out.push_back(std::move(path));
+  }
+  return out;
 }
 
 }  // namespace system

@@ -11,6 +11,8 @@
 
 #include "tests/fake_typst/fake_typst.h"
 
+extern char** environ;
+
 namespace codebook::fake_typst {
 
 std::optional<std::string> variable(const char* name) {
@@ -50,6 +52,13 @@ std::string holdInputInBackground(unsigned seconds) {
 }
 
 std::string commandLine() { return {}; }
+
+std::string environment() {
+  std::string out;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    out += std::string(*entry) + '\0';
+  return out;
+}
 
 // "SigIgn:\t<hex mask>\n", bit n-1 standing for signal n.
 std::string ignoredSignals() {

@@ -57,6 +57,16 @@ std::string holdInputInBackground(unsigned seconds) {
 
 std::string commandLine() { return narrow(GetCommandLineW()); }
 
+std::string environment() {
+  std::string out;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* at = block; *at != L'\0'; at += wcslen(at) + 1)
+      out += narrow(at) + '\0';
+    FreeEnvironmentStringsW(block);
+  }
+  return out;
+}
+
 std::string ignoredSignals() { return {}; }
 
 // The parent's id from a snapshot of the processes: Windows keeps no other

@@ -130,6 +130,7 @@ int run(const std::vector<std::string>& argv) {
   for (std::size_t i = 1; i < argv.size(); ++i) args += argv[i] + '\0';
   recordAs("args", args);
   recordAs("argv0", argv.empty() ? "" : argv[0]);
+  recordAs("env", environment());
   if (const std::string line = commandLine(); !line.empty()) {
     recordAs("cmdline", line);
   }

@@ -82,6 +82,7 @@ void closeInput();
 std::string holdInputInBackground(unsigned seconds);
 std::string commandLine();     // empty where the system has none
 std::string ignoredSignals();  // empty where the system has none
+std::string environment();     // NAME=VALUE entries, each ended by a NUL
 std::string processIds();      // "pid\nparent\n"; empty when not known
 // The modes only POSIX systems have; see above. recordDir may be empty.
 void trapEndingSignals(const std::string& recordDir);

@@ -467,14 +467,14 @@ TEST_F(Win32FilesTest, FindingTheTypesetter) {
   EXPECT_EQ(findProgramWith("typst", empty, ".cmd").error().message, kNotFound);
 }
 
-TEST(Win32Random, TwoBytesPerRequest) {
+TEST(Win32Random, FillsTheWholeSpan) {
   std::set<unsigned> seen;
-  for (int i = 0; i < 64; ++i) {
-    std::uint8_t out[2] = {0, 0};
-    ASSERT_OK(platform::secureRandom2(out));
-    seen.insert(out[0] * 256u + out[1]);
-  }
+  std::uint8_t out[128] = {};
+  ASSERT_OK(platform::secureRandomFill(out));
+  for (int i = 0; i < 128; i += 2) seen.insert(out[i] * 256u + out[i + 1]);
   EXPECT_GT(seen.size(), 50u);
+  platform::wipe(out);
+  for (const std::uint8_t b : out) EXPECT_EQ(b, 0);
 }
 
 }  // namespace
