@@ -35,7 +35,7 @@ const EN = {
   len: 'Code length',
   'len-help': 'Characters in a code, up to 32.',
   alphabet: 'What the codes are made of',
-  'alpha-default': 'As in the program:',
+  'alpha-default': 'The usual set:',
   'alpha-presets': 'Sets of characters',
   'preset-ru': 'Russian letters',
   'preset-en': 'Latin letters',
@@ -228,3 +228,4 @@ $('lang-en').addEventListener('click', () => setLanguage('en'));
 $('error').tabIndex = -1;
 fillTemplates();
 syncAlphabet();
+$('not-started').hidden = true;

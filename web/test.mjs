@@ -59,6 +59,7 @@ await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath:
 await page.setViewport({ width: 390, height: 844 });  // a phone
 await page.goto(origin + '/', { waitUntil: 'load' });
 await page.screenshot({ path: path.join(out, 'form.png'), fullPage: true });
+if (!(await page.$eval('#not-started', (p) => p.hidden))) fail('start', 'the page says it did not start');
 
 // Sets the form as a user would, by the fields' ids.
 async function setForm({ name = '', template = 'dravelinA7.typ', count = '100', len = '4', alpha = 'default', presets, alphabet, source = true }) {
