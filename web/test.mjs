@@ -40,7 +40,7 @@ page.on('request', (request) => {
   seen.push(request.url());
   const url = new URL(request.url());
   if (url.protocol === 'blob:' || url.protocol === 'data:') return;
-  if (url.origin !== origin) fail('requests', `a request to another host: ${request.url()}`);
+  if (url.hostname !== '127.0.0.1') fail('requests', `a request to another host: ${request.url()}`);
 });
 page.on('console', (message) => console.log(`  console.${message.type()}: ${message.text()}`));
 page.on('pageerror', (error) => fail('page', `script error: ${error.message}`));
@@ -49,7 +49,7 @@ await cdp.send('Network.enable');
 // Requests of the worker too (the page's 'request' event misses them).
 cdp.on('Network.requestWillBeSent', ({ request }) => {
   const url = new URL(request.url);
-  if (url.protocol !== 'blob:' && url.protocol !== 'data:' && url.origin !== origin) {
+  if (url.protocol !== 'blob:' && url.protocol !== 'data:' && url.hostname !== '127.0.0.1') {
     fail('requests', `a request to another host: ${request.url}`);
   }
 });
@@ -241,6 +241,24 @@ if (!order.some((id) => id.startsWith('alpha-'))) fail('keyboard', `no alphabet 
 const unlabelled = await page.evaluate(() => [...document.querySelectorAll('input, select')]
   .filter((e) => !e.labels || e.labels.length === 0).map((e) => e.id));
 if (unlabelled.length) fail('labels', `no label: ${unlabelled.join(' ')}`);
+
+// A page whose core is not the one built refuses to run it.
+const tampered = fs.mkdtempSync(path.join(os.tmpdir(), 'codebook-web-tampered-'));
+fs.cpSync(root, tampered, { recursive: true });
+const core = fs.readFileSync(path.join(tampered, 'core.wasm'));
+core[core.length - 1] ^= 1;
+fs.writeFileSync(path.join(tampered, 'core.wasm'), core);
+const server2 = await serve(tampered, 0, (request) => requests.push(request.url));
+try {
+  const origin2 = `http://127.0.0.1:${server2.address().port}`;
+  await page.goto(origin2 + '/', { waitUntil: 'load' });
+  const { error } = await make();
+  if (!error || !error.startsWith('Ошибка: файл core.wasm не тот, что был собран')) fail('tampered core', `the page says ${JSON.stringify(error)}`);
+  else console.log('ok   tampered core refused');
+} finally {
+  server2.close();
+  fs.rmSync(tampered, { recursive: true, force: true });
+}
 
 await browser.close();
 server.close();
