@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
 .PHONY: all setup configure build program run test typst sanitize fuzz format clean windows windows-test bench \
-  install package package-test macos web web-test web-serve
+  install package package-test macos web web-test web-serve bench-web
 
 all: build
 
@@ -74,6 +74,12 @@ web-test: program web
 
 web-serve: web
 	@tools/web serve $(WEB_BUILD)
+
+# The page's time to a booklet and its tab's memory against the program's
+# (bench/web.mjs; figures in BENCHMARKS.md).
+bench-web: SETUP_TASK = web-test
+bench-web: program web
+	@$(WITH_TYPST) && node bench/web.mjs $(WEB_BUILD) $(BUILD)/codebook
 
 # The Debian packages codebook and codebook-typst (the bundled typesetter),
 # built in their own directory without the tests, and their proof in a fresh
