@@ -221,6 +221,15 @@ if (kept.cookie || kept.local || kept.session || kept.databases || kept.caches |
 } else console.log(`ok   storage empty (usage ${usage.usage} bytes)`);
 if (usage.usage !== 0) fail('storage', `the origin uses ${usage.usage} bytes`);
 
+// The page's policy stops a request to any other origin before it is sent.
+const violated = await page.evaluate(() => new Promise((resolve) => {
+  document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), { once: true });
+  fetch('http://127.0.0.2:9/').catch(() => {});
+  setTimeout(() => resolve(null), 3000);
+}));
+if (violated !== 'connect-src') fail('policy', `a request elsewhere was not stopped by the page's policy (${violated})`);
+else console.log('ok   policy stops other origins');
+
 // The English labels, and the form reached with the keyboard alone.
 await page.click('#lang-en');
 const title = await page.$eval('h1', (h) => h.textContent);
