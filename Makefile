@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 WITH_TYPST = typst_dir=$$(tools/ensure-typst) && PATH="$${typst_dir:+$$typst_dir:}$$PATH"
 
 .PHONY: all setup configure build program run test typst sanitize fuzz format clean windows windows-test bench \
-  install package package-test reproducible macos
+  install package package-test reproducible macos web web-test web-serve bench-web
 
 all: build
 
@@ -59,6 +59,27 @@ sanitize:
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The booklet page: a static folder (WEB_BUILD) that makes booklets in the
+# browser with the program's core and Typst in WebAssembly; its test in
+# headless Chromium against the program's booklets; and a server for it on
+# 127.0.0.1 only. How to serve it elsewhere: README.md.
+WEB_BUILD ?= build/web
+web:
+	@tools/web build $(WEB_BUILD)
+
+web-test: SETUP_TASK = web-test
+web-test: program web
+	@tools/web test $(WEB_BUILD)
+
+web-serve: web
+	@tools/web serve $(WEB_BUILD)
+
+# The page's time to a booklet and its tab's memory against the program's
+# (bench/web.mjs; figures in BENCHMARKS.md).
+bench-web: SETUP_TASK = web-test
+bench-web: program web
+	@$(WITH_TYPST) && node bench/web.mjs $(WEB_BUILD) $(BUILD)/codebook
 
 # The Debian packages codebook and codebook-typst (the bundled typesetter),
 # built in their own directory without the tests, and their proof in a fresh
