@@ -8,7 +8,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
 
@@ -110,8 +110,11 @@ const tool = (name, ...args) => execFileSync(name, args, { encoding: 'utf8', max
 // The program's booklet and source for the same inputs.
 function cliBooklet(dir, args) {
   fs.mkdirSync(dir, { recursive: true });
-  execFileSync(path.join(repo, 'build/codebook'), [...args, '-source'], { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'] });
-  return { pdf: path.join(dir, 'out.pdf'), typ: path.join(dir, 'out.typ') };
+  const run = spawnSync(path.join(repo, 'build/codebook'), [...args, '-source'], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`the program failed: ${run.stderr}`);
+  // Its cautions: standard error before the typesetter's own words.
+  const cautions = run.stderr.split('\n').filter((line) => line.startsWith('внимание:')).join('\n');
+  return { pdf: path.join(dir, 'out.pdf'), typ: path.join(dir, 'out.typ'), cautions };
 }
 // A filled source with its codes blanked: codes are all that two sources of
 // the same inputs may differ in.
@@ -133,6 +136,8 @@ const booklets = [
   { row: 'three names', form: { name: 'Мама,Папа,Аня' }, cli: ['-name', 'Мама,Папа,Аня']},
   { row: 'custom alphabet', form: { alpha: 'custom', alphabet: 'ЖЫ42QZ', len: '6', count: '30' },
     cli: ['-alphabet', 'ЖЫ42QZ', '-len', '6', '-count', '30'] },
+  { row: 'look-alikes of two scripts', form: { alpha: 'custom', alphabet: 'AАOО12', len: '6', count: '30' },
+    cli: ['-alphabet', 'AАOО12', '-len', '6', '-count', '30'] },
   { row: 'presets en,num', form: { alpha: 'presets', presets: ['en', 'num'], template: 'dravelinA7En.typ', len: '5', count: '40' },
     cli: ['-alphabet-preset', 'en,num', '-doc', 'dravelinA7En.typ', '-len', '5', '-count', '40'] },
   ...TEMPLATES.filter((t) => t !== 'dravelinA7.typ' && t !== 'dravelinA7En.typ').map((t) => ({
@@ -166,6 +171,8 @@ for (const b of booklets) {
     if (at >= 0 || a.length !== c.length) {
       fail(row, `the text differs from the program's at line ${at + 1}:\n    page: ${a[at]}\n    cli:  ${c[at]}`);
     }
+    const cautions = await page.$eval('#cautions', (p) => (p.hidden ? '' : p.textContent));
+    if (cautions !== cli.cautions) fail(row, `the page cautions ${JSON.stringify(cautions)}, the program ${JSON.stringify(cli.cautions)}`);
     if (fonts(web['out.pdf']).join() !== fonts(reference).join()) fail(row, `fonts ${fonts(web['out.pdf'])}, the program's ${fonts(reference)}`);
     console.log(`ok   ${row} (${ms} ms, ${pages(web['out.pdf'])} pages)`);
     if (row === 'three names') await page.screenshot({ path: path.join(out, 'result.png'), fullPage: true });
@@ -175,6 +182,17 @@ for (const b of booklets) {
 }
 
 // Each kind of error the form can meet, in the program's words.
+// n distinct characters that may stand in a code: Han ideographs and Hangul
+// syllables, long assigned, so that only the alphabet's size is at fault.
+function visibleCharacters(n) {
+  const ranges = [[0x4e00, 0x9fef], [0xac00, 0xd7a3], [0x20000, 0x2a6d6]];
+  const out = [];
+  for (const [from, to] of ranges) {
+    for (let c = from; c <= to && out.length < n; ++c) out.push(String.fromCodePoint(c));
+  }
+  return out.join('');
+}
+
 const errors = [
   { row: 'count not a number', form: { count: 'сто' }, want: 'invalid value "сто" for flag -count: parse error' },
   { row: 'count empty', form: { count: '' }, want: 'invalid value "" for flag -count: parse error' },
@@ -184,7 +202,7 @@ const errors = [
   { row: 'length past the page', form: { len: '33' }, want: 'на странице длина кода не больше 32; длиннее делает программа' },
   { row: 'empty alphabet', form: { alpha: 'custom', alphabet: '' }, want: 'алфавит не может быть пустым' },
   { row: 'no set chosen', form: { alpha: 'presets', presets: [] }, want: 'алфавит не может быть пустым' },
-  { row: 'alphabet too large', form: { alpha: 'custom', alphabet: Array.from({ length: 65536 }, (_, i) => String.fromCodePoint(0x10000 + i)).join('') },
+  { row: 'alphabet too large', form: { alpha: 'custom', alphabet: visibleCharacters(65536) },
     want: 'алфавит слишком велик: больше 65535 различных символов' },
 ];
 for (const e of errors) {
