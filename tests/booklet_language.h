@@ -43,7 +43,7 @@ struct Language {
 
 inline const Language kRussian = {
     "ru",
-    "отпечаток:",
+    "сверка:",
     "стр.",
     "из",
     "строка",
@@ -65,7 +65,8 @@ inline const Language kRussian = {
 
 inline const Language kEnglish = {
     "en",
-    "fingerprint:",
+    // The last word of "check words:".
+    "words:",
     "p.",
     "of",
     "line",
@@ -79,8 +80,8 @@ inline const Language kEnglish = {
         R"((^| )\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4}(?= |$))"),
     looksLikeAnEnglishFingerprint,
     kRuleEn,
-    "They ask you for something important",
-    "You ask them for something important",
+    kCallAskedTitleEn,
+    kCallAskingTitleEn,
     kCallAskedEn,
     kCallAskingEn,
     kProtocolEn,

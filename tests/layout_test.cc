@@ -117,7 +117,7 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   const auto footerOf = [&](std::size_t p) {
     double footer = 0;
     for (const Word& w : pages[p].words) {
-      if (w.text == "отпечаток:" || w.text == "fingerprint:") footer = w.y0;
+      if (w.text == "сверка:" || w.text == "words:") footer = w.y0;
     }
     return static_cast<int>(footer * scale) - 2;
   };

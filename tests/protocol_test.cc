@@ -49,14 +49,14 @@ TEST_P(EveryTemplate, PrintsTheRulesPhonesAndFingerprint) {
        {booklet::kCallAskedTitle, booklet::kCallAskedNever,
         booklet::kCallAskingTitle, booklet::kCallAskingNever})
     EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
-  EXPECT_NE(text.find("Каждый вписывает своё сам, при встрече. Аня телефон "
-                      "карта не больше дом"),
+  EXPECT_NE(text.find("Лимит на неделю вписывает тот, кто посылает. Аня "
+                      "телефон карта в неделю послано адрес"),
             std::string::npos)
       << text;
   const std::vector<std::string> t = pdf::tokens(text);
   int fingerprints = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != "отпечаток:") continue;
+    if (t[i] != "сверка:") continue;
     ++fingerprints;
     std::vector<std::string> words;
     // The fingerprint has a line of its own: its four words, then the
@@ -64,7 +64,7 @@ TEST_P(EveryTemplate, PrintsTheRulesPhonesAndFingerprint) {
     for (std::size_t j = i + 1; j < t.size() && j <= i + 4; ++j)
       words.push_back(t[j]);
     ASSERT_TRUE(booklet::looksLikeAFingerprint(words))
-        << "отпечаток: " << testing::PrintToString(words);
+        << "сверка: " << testing::PrintToString(words);
   }
   EXPECT_GT(fingerprints, 0);
   EXPECT_EQ(text.find("бит"), std::string::npos);
@@ -150,20 +150,21 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FirstPage, testing::ValuesIn(kOdds),
                            return std::string(info.param.name);
                          });
 
-// Lines to write on by hand, for each member: a phone line and a home line
-// across the card, and a card line beside a limit line; then two spare
-// blocks with a line for the name too, or six such blocks when no names are
-// given. A line across the card is a row of ink at least 45 mm long on the
-// pages with the heading on, and such lines stand at least 9 mm apart, room
-// for a hand.
+// Lines to write on by hand, for each member: a phone line, a card line and
+// a home line across the card, and a weekly limit beside what was sent;
+// six blocks with a line for the name too when no names are given, and no
+// spare ones when they are (a new member means new booklets for everyone).
+// A line across the card is a row of ink at least 45 mm long on the pages
+// with the heading on, and such lines stand at least 9 mm apart, room for a
+// hand.
 TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> names;
     std::size_t lines;
-  } cases[] = {{{}, {}, 6 * 3},
-               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2 * 2 + 2 * 3},
-               {{"-name", "Семья"}, {"Семья"}, 2 + 2 * 3}};
+  } cases[] = {{{}, {}, 6 * 4},
+               {{"-name", "Аня,Борис"}, {"Аня", "Борис"}, 2 * 3},
+               {{"-name", "Семья"}, {"Семья"}, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const std::string output = "phones" + std::to_string(c.lines);
@@ -214,7 +215,8 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
     }
     EXPECT_EQ(lines, c.lines);
     const std::size_t members = c.names.empty() ? 6 : c.names.size();
-    for (const char* field : {"телефон", "карта", "не больше", "дом"}) {
+    for (const char* field :
+         {"телефон", "карта", "в неделю", "послано", "адрес"}) {
       std::size_t n = 0;
       for (std::size_t i = text.find(field); i != std::string::npos;
            i = text.find(field, i + 1))
@@ -228,7 +230,7 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
 
 // The steps at the call stand on pages of their own at the end, the one
 // asked's last, and no word on them is smaller than the reading text (the
-// footer's "отпечаток:"): they take the largest size at which a role's
+// footer's "сверка:"): they take the largest size at which a role's
 // steps fit a card, never less than the reading size. (The sheets set the
 // same cards, turned, several to a side.)
 TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
@@ -243,7 +245,7 @@ TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
     double reading = 0;
     for (const pdf::Page& page : pages) {
       for (const pdf::Word& w : page.words) {
-        if (w.text == "отпечаток:") reading = std::max(reading, w.y1 - w.y0);
+        if (w.text == "сверка:") reading = std::max(reading, w.y1 - w.y0);
       }
     }
     ASSERT_GT(reading, 0);
@@ -257,7 +259,7 @@ TEST_F(Protocol, StepsAtTheCallOnTheirOwnLastPagesInTheLargestSize) {
     for (std::size_t p = asking; p < pages.size(); ++p) {
       double footer = pages[p].height;
       for (const pdf::Word& w : pages[p].words) {
-        if (w.text == "отпечаток:") footer = std::min(footer, w.y0);
+        if (w.text == "сверка:") footer = std::min(footer, w.y0);
       }
       const std::string text = pdf::pageText(pages[p]);
       EXPECT_EQ(text.find("□"), std::string::npos) << "page " << p + 1;
@@ -294,8 +296,8 @@ const PairCase kPairCases[] = {
      {{"Аня и Борис", {1, 17}},
       {"Аня и Вера", {18, 34}},
       {"Борис и Вера", {35, 50}}},
-     "Осторожно: на пару своих меньше 20 строк. Сделайте новую книгу с "
-     "-count 120."},
+     "Осторожно: на каждую пару только 16 строк. Если проверять два раза в "
+     "месяц, хватит месяцев на 6. Сделайте новую книгу на 120 кодов."},
     {"TwoNames",
      {"-name", "Аня,Борис", "-count", "40"},
      {{"Аня и Борис", {1, 20}}},
@@ -304,8 +306,9 @@ const PairCase kPairCases[] = {
     {"OneNameFewLines",
      {"-name", "Семья", "-count", "30"},
      {{"для и", {1, 15}}},
-     "Осторожно: меньше 20 строк. Сделайте новую книгу с -count 40 на "
-     "каждую пару своих."},
+     "Осторожно: всего 15 строк. Если проверять два раза в месяц, хватит "
+     "месяцев на 5. Сделайте новую книгу на 40 кодов для каждой пары "
+     "своих."},
 };
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
@@ -364,8 +367,8 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   // The head, which in large type runs on over the second card.
   const std::string first =
       pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
-  const std::size_t caution = first.find("Осторожно: на пару");
-  const std::size_t fewer = first.find("Осторожно: меньше 20 строк");
+  const std::size_t caution = first.find("Осторожно: на каждую пару");
+  const std::size_t fewer = first.find("Осторожно: всего");
   if (c.caution == nullptr) {
     EXPECT_EQ(caution, std::string::npos) << first;
     EXPECT_EQ(fewer, std::string::npos) << first;
@@ -402,40 +405,22 @@ TEST_P(EnglishTemplate, PrintsEnglishWordsOnly) {
   // Turned cards give a closing quote a word of its own.
   for (std::size_t at; (at = text.find(" ”")) != std::string::npos;)
     text.erase(at, 1);
-  for (const char* sentence : {
-           // Page 1's box.
-           "Say “I’ll call you back.”",
-           "Dial the member’s phone from the booklet.",
-           "You just dialled them yourself from the booklet? You read first: "
-           "the left code.",
-           "They call you and you asked for nothing? Read no code.",
-           // The one asked, at the call.
-           "They ask you for something important",
-           "Say “I’ll call you back.” Hang up.",
-           "Dial their phone number from the booklet.",
-           "Ask: “What did you ask for?” Not the same? Do nothing.",
-           "On the page you two share, say the number of the first line "
-           "not crossed out. Cross it out.",
-           "Spell out its left code.",
-           "Still wrong after one repeat? Do nothing. Tell the members.",
-           "It matches? Do only what they asked for.",
-           // The one asking.
-           "You ask them for something important",
-           "Ask, then wait for a call on your phone number in the booklet.",
-           "They say a line number.",
-           "It matches? Cross out the lines above this one.",
-           "Spell out the right code.",
-           // The dictation table and the footer.
-           "0 — zero, digit",
-           "7 — seven",
-           "O — Oscar, letter",
-           "Anna and Ben",
-       })
+  for (const auto* part : {&booklet::kRuleEn, &booklet::kCallAskedEn,
+                           &booklet::kCallAskingEn, &booklet::kProtocolEn}) {
+    for (const std::string& sentence : *part)
+      EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
+  }
+  for (const std::string& sentence :
+       {booklet::kCallAskedTitleEn, booklet::kCallAskedNeverEn,
+        booklet::kCallAskingTitleEn, booklet::kCallAskingNeverEn,
+        // The dictation table and the footer.
+        std::string("0 — zero, digit"), std::string("7 — seven"),
+        std::string("O — Oscar, letter"), std::string("Anna and Ben")})
     EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
   const std::vector<std::string> t = pdf::tokens(text);
   int fingerprints = 0;
   for (std::size_t i = 0; i + 4 < t.size(); ++i) {
-    if (t[i] != "fingerprint:") continue;
+    if (t[i] != "words:") continue;
     ++fingerprints;
     for (std::size_t j = i + 1; j <= i + 4; ++j) {
       EXPECT_TRUE(t[j].size() >= 3 && t[j].size() <= 10 &&
@@ -460,8 +445,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, EnglishTemplate,
 // The dictation table names letters by everyday nouns (never first names,
 // which could be a member's), Greek ones by their Russian names.
 // An English booklet whose codes have Cyrillic letters (the program's
-// default alphabet) says so on page 1, with the preset that gives Latin
-// letters and digits; one with that preset does not.
+// default alphabet) says so on page 1, and what to make instead; one with
+// Latin letters and digits does not.
 TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
   const std::string caution = "Caution: the codes have Cyrillic letters.";
   for (const bool cyrillic : {true, false}) {
@@ -473,10 +458,13 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
     const std::string first =
         pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
     EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
+    // In words the reader uses, with no option of the program.
     if (cyrillic) {
-      EXPECT_NE(first.find("-alphabet-preset en,num"), std::string::npos)
+      EXPECT_NE(first.find("Make a new booklet with Latin letters and digits."),
+                std::string::npos)
           << first;
     }
+    EXPECT_EQ(first.find("-alphabet"), std::string::npos) << first;
   }
 }
 
