@@ -40,7 +40,8 @@ inline const std::vector<std::string> kCallAsked = {
     "лимита; вещи — ему в руки; дверь — ему самому; поехать — к нему домой.",
     "Оборвалось — позвоните ещё раз, один раз. «Я прочёл» — делайте, только "
     "если весь код совпал. «У меня зачёркнута» — зачеркните строки до его "
-    "первой незачёркнутой, позвоните снова. Вторая заминка — сбой.",
+    "первой незачёркнутой, позвоните снова. Вторая заминка или разница больше "
+    "трёх строк — сбой.",
 };
 inline const std::string kCallAskedNever =
     "Код из СМС, приложение, данные карты, «безопасный счёт», курьер — "
@@ -74,10 +75,10 @@ inline const std::vector<std::string> kProtocol = {
     "делайте.",
     "Никогда, даже с кодом — скажите «нет». Не называйте коды из СМС, данные "
     "карты и паспорта, не ставьте приложения по просьбе. Не платите и не "
-    "отдавайте ничего, кроме как самому своему: ни на «безопасный счёт», ни "
-    "курьеру, ни на чужую карту, счёт, телефон, QR-код. Не скрывайте от своих. "
-    "Велят попросить своего о важном или перевести деньги — это обман, кто бы "
-    "ни велел.",
+    "отдавайте ничего, кроме того своего, кто просил: ни на «безопасный счёт», "
+    "ни курьеру, ни на чужую карту, счёт, телефон, QR-код. Не скрывайте от "
+    "своих. Велят попросить своего о важном или перевести деньги — это обман, "
+    "кто бы ни велел.",
     "Телефон, карту и адрес каждый вписывает сам и меняет только при встрече. "
     "«Новый телефон» — не верьте. Лимит на неделю (с понедельника) пишет тот, "
     "кто посылает, рядом — сколько послал. Больше — при встрече.",
@@ -96,19 +97,19 @@ inline const std::vector<std::string> kProtocol = {
     "Тревога — «я потерял книгу», «украли телефон», «мой телефон перехватили», "
     "«код не совпал». Верьте сразу, кто бы ни сказал: с ним ничего важного до "
     "встречи. Книга потеряна — ни с кем, до новых книг.",
-    "Новости от чужих (больница, полиция, авария) — положите трубку, позвоните "
-    "своему по книге. Другой свой может успокоить, но не просить. Телефон "
-    "больницы найдите сами: 112, официальный сайт. Звоните с мобильного. Ехать "
-    "— только туда, где вашего назвали по имени. Платите только за свой "
+    "Новости от чужих (банк, больница, полиция, авария) — положите трубку, "
+    "позвоните своему по книге. Другой свой может успокоить, но не просить. Их "
+    "телефон найдите сами: 112, официальный сайт. Звоните с мобильного. Ехать "
+    "— только туда, где вашего нашли по вашему звонку. Платите только за свой "
     "проезд, документы — в приёмный покой.",
     "Книгу отдают из рук в руки, при встрече, не по почте и не с курьером. "
     "Сверьте слова внизу страниц: во всех книгах они одинаковые. По телефону "
     "их не называйте.",
     "Храните книгу отдельно от телефона и карт. Не показывайте, не "
     "фотографируйте. PDF печатают один раз, все книги сразу, и удаляют.",
-    "Новые книги для всех — когда на странице пары меньше пяти строк, пришёл "
-    "новый свой или книга потеряна. Их раздают при встрече и берут со дня, о "
-    "котором договорились; старые уничтожают.",
+    "Новые книги для всех — когда на странице пары меньше пяти незачёркнутых "
+    "строк, пришёл новый свой или книга потеряна. Их раздают при встрече и "
+    "берут со дня, о котором договорились; старые уничтожают.",
     "Телефоны и карты своих",
     "Лимит на неделю вписывает тот, кто посылает.",
 };
@@ -153,7 +154,8 @@ inline const std::vector<std::string> kCallAskedEn = {
     "to them. A trip: only to their home.",
     "Cut off? Call again, once. “I read it”? Act only if the whole code "
     "matched. “I have it crossed out”? Cross out the lines before their first "
-    "line not crossed out, and call again. A second hitch: a failure.",
+    "line not crossed out, and call again. A second hitch, or more than three "
+    "lines apart: a failure.",
 };
 inline const std::string kCallAskedNeverEn =
     "Codes sent by text, apps, card details, a “safe account”, a courier: "
@@ -212,20 +214,21 @@ inline const std::vector<std::string> kProtocolEn = {
     "taken”, “a code did not match”. Believe it at once, whoever says it: "
     "nothing important with that member until you meet. A booklet lost: with "
     "no one, until new booklets.",
-    "News from strangers (hospital, police, an accident): hang up, call the "
-    "member from the booklet. Another member may comfort you, but not ask. "
-    "Find the hospital’s number yourself, on its official website. Call from "
-    "your mobile phone. Go only where they named your member. Pay only your "
-    "own fare; papers to the admissions desk. In danger, call 911 (US), 999 "
-    "(UK) or 112.",
+    "News from strangers (a bank, hospital, police, an accident): hang up, "
+    "call the member from the booklet. Another member may comfort you, but not "
+    "ask. Find their number yourself, on the official website. Call from your "
+    "mobile phone. Go only where your own call found your member. Pay only "
+    "your own fare; papers to the admissions desk. In danger, call 911 (US), "
+    "999 (UK) or 112.",
     "The booklet is handed over in person, at a meeting, never by mail or "
     "courier. Compare the check words at the foot of the pages: they are the "
     "same in every booklet. Never say them on the phone.",
     "Keep the booklet apart from your phone and cards. Do not show it or "
     "photograph it. The PDF is printed once, every copy at once, then deleted.",
-    "New booklets for everyone when a pair’s page has fewer than five lines, a "
-    "new member joins, or a booklet is lost. They are handed out at a meeting "
-    "and used from a day agreed there; the old ones are destroyed.",
+    "New booklets for everyone when a pair’s page has fewer than five lines "
+    "not crossed out, a new member joins, or a booklet is lost. They are "
+    "handed out at a meeting and used from a day agreed there; the old ones "
+    "are destroyed.",
     "Members’ phones and cards",
     "The weekly limit is written by the one who sends.",
 };
