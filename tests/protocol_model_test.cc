@@ -272,8 +272,10 @@ SearchResult guessSearch(const Rules& rules, int depth) {
 }
 
 // The fewest moves, without a false report, that freeze the target.
-int freezeCost(const Rules& rules, int target, int until, int depth) {
+int freezeCost(const Rules& rules, int target, int until, int depth,
+               int lines) {
   Search search;
+  search.model.family.lines = lines;
   search.model.rules = rules;
   search.model.powers = bare();
   search.model.family.requests = 1;
@@ -390,7 +392,7 @@ TEST(ProtocolModel, DenialOfServiceAsDocumented) {
   const SearchResult unseen = search.run();
   // [target][until]: by any means, and without a false report.
   const int kAny[3][2] = {{1, 1}, {1, 1}, {2, 2}};
-  const int kUnseen[3][2] = {{2, 3}, {2, kNever}, {4, kNever}};
+  const int kUnseen[3][2] = {{2, 2}, {3, kNever}, {kNever, kNever}};
   for (int t = 0; t < 3; ++t) {
     for (int u = 0; u < 2; ++u) {
       std::cout << "freeze " << kTargets[t]
@@ -415,6 +417,7 @@ struct Probe {
   std::vector<std::uint8_t> kinds = {kMoney};
   int target = kPair, until = kUntilMeeting, moves = 0;  // kFreeze
   const char* honest = "";                               // kHonestFails
+  int lines = 3;  // kFreeze: lines on a pair's page
   bool noMobileGrandmother = false;
 };
 
@@ -425,9 +428,9 @@ Probe attack(std::uint8_t outcomes, int depth, Powers powers = bare(),
   return p;
 }
 Probe guesses() { return {Probe::kGuesses}; }
-Probe freeze(int target, int until, int moves) {
+Probe freeze(int target, int until, int moves, int lines = 3) {
   Probe p{Probe::kFreeze};
-  p.target = target, p.until = until, p.moves = moves;
+  p.target = target, p.until = until, p.moves = moves, p.lines = lines;
   return p;
 }
 Probe honest(const char* name) {
@@ -469,8 +472,8 @@ bool shows(const Probe& p, const Rules& rules, std::string& found) {
              r.guessesPerMember > base.guessesPerMember;
     }
     case Probe::kFreeze: {
-      const int base = freezeCost(Rules{}, p.target, p.until, p.moves);
-      const int cost = freezeCost(rules, p.target, p.until, p.moves);
+      const int base = freezeCost(Rules{}, p.target, p.until, p.moves, p.lines);
+      const int cost = freezeCost(rules, p.target, p.until, p.moves, p.lines);
       found = "freezes " + std::string(kTargets[p.target]) +
               (p.until ? " until new booklets" : " until they meet") + " in " +
               std::to_string(cost) + " moves without a report (" +
@@ -509,98 +512,100 @@ Probe withLandlineOnlyGrandmother(Probe p) {
 
 const RuleRow kRuleRows[] = {
     // The one asked, at the call.
-    {"asked 1: say «I'll call you back» and hang up; nothing in that call",
-     &Rules::noteOnly, attack(kForged, 1)},
-    {"asked 2: dial his number typed from the booklet", &Rules::dialFromBooklet,
+    {"asked 1: say “I'll call you back.” Hang up.", &Rules::noteOnly,
+     attack(kForged, 1)},
+    {"asked 2: dial their number from the booklet", &Rules::dialFromBooklet,
      attack(kCodeOutside, 1)},
-    {"asked 2: an ordinary call, never inside a messenger",
-     &Rules::ordinaryCall,
+    {"asked 2: not in a messenger app", &Rules::ordinaryCall,
      attack(kCodeOutside, 2, bareWith(&Powers::messenger))},
-    {"asked 2: from your mobile, never from a landline that just rang",
+    {"asked 2: call from your mobile phone, not from a home phone",
      &Rules::fromMobile,
      attack(kCodeOutside, 2, bareWith(&Powers::heldLandline))},
-    {"asked 3: «What did you ask for?» The same thing and no more money",
+    {"asked 3: “What did you ask for?” Something else, or more money? Do "
+     "nothing.",
      &Rules::askWhat, attack(kChanged, 3, bare(), {kMoney, kThings})},
-    {"asked 6: compare his right code with this line's; still wrong after one "
-     "repeat: do nothing, a failure",
+    {"asked 5: the right code not the one in the line, even after one repeat? "
+     "Do nothing.",
      &Rules::compareRight, attack(kForged, 3, bareWith(&Powers::guess))},
-    {"asked 7: only for him: his card in the booklet, his hands, him in "
-     "person, his home",
+    {"asked 6: do only this: to their card, into their hands, the door to "
+     "them, a trip to their home",
      &Rules::onlyOwnPayee,
      attack(kWrongPayee | kWrongPlace, 0, bare(), {kMoney | kElsewhere})},
-    {"asked 7: money within the weekly total, with a tally beside it",
+    {"asked 6, meeting 4: no more than the weekly limit, with what was sent "
+     "beside it",
      &Rules::weeklyTotal, attack(kWrongPayee, 0, bare(), {kMoney | kMore})},
-    {"only a landline or Wi-Fi: you may ask, but do what is asked of you in "
-     "person",
+    {"meeting 2: only a home phone or only Wi-Fi? You may ask, but do nothing "
+     "important on a phone request.",
      &Rules::noPhoneActsWithoutMobile,
      withLandlineOnlyGrandmother(
          attack(kCodeOutside, 2, bareWith(&Powers::heldLandline)))},
     // The one who asks.
-    {"asking 1–2: answer a call back only on your booklet number",
+    {"asking 1: wait for a call on your phone number in the booklet",
      &Rules::onBookletNumber, attack(kForbidden, 4)},
-    {"asking 2: say what you asked only if you asked it yourself",
+    {"asking 2: if you asked yourself, say what for; if not, “I asked for "
+     "nothing.”",
      &Rules::onlyOwnRequest, attack(kForged, 5)},
-    {"never: anyone telling you to ask a member for something important",
+    {"asking 2, meeting 3: unprompted; told to ask a member for something "
+     "important? A scam.",
      &Rules::notPrompted, attack(kForged, 1, bareWith(&Powers::prompt))},
-    {"asking 2: one right code per request; after a drop say «I read it»",
+    {"asking 3: already read the right code? Say “I read it”, and that is all.",
      &Rules::rightCodeOnce, honest("a drop after the right code")},
-    {"asking 3: the line is on your page with him and not crossed off",
+    {"asking 4: not on the page with your two names? Read nothing.",
      &Rules::checkLine, attack(kForbidden, 5)},
-    {"asking 5: it matches: cross off the lines above it", &Rules::crossLower,
-     honest("a drop each way, one as the line is said")},
+    {"asking 6: it matches? Cross out the lines with smaller numbers.",
+     &Rules::crossLower, honest("a drop each way, one as the line is said")},
     // Hitches and failures.
-    {"a drop or «crossed off in my copy»: call again, once",
-     &Rules::callAgainOnce, freeze(kPair, kUntilNewBooklets, 5)},
-    {"lines brought level only within a small distance; beyond it a failure",
-     &Rules::levelWithin, freeze(kPair, kUntilNewBooklets, 5)},
-    {"«I asked for nothing» is no failure: warn the others, keep the pair",
+    {"asked 7, meeting 6: cut off? Call again, once; a second hitch: a failure",
+     &Rules::callAgainOnce, freeze(kPair, kUntilNewBooklets, 4, 5)},
+    {"meeting 6: first lines not crossed out more than three apart: a failure",
+     &Rules::levelWithin, freeze(kPair, kUntilNewBooklets, 3, 5)},
+    {"meeting 7: “I asked for nothing” is no failure: warn the others",
      &Rules::askedNothingKeeps, freeze(kPair, kUntilMeeting, 3)},
-    {"a failure: nothing important by phone between you until you meet",
+    {"meeting 7: until you meet, nothing important by phone between you",
      &Rules::failureStops, guesses()},
-    {"a failure: tell the member concerned only in person",
+    {"meeting 7: tell that member in person or through a member",
      &Rules::concernedInPerson, guesses()},
-    {"a report that stops something counts at once, whoever says it",
+    {"meeting 8: a warning: believe it at once, whoever says it",
      &Rules::reportAtOnce, attack(kForged, 3, bareWith(&Powers::steal))},
-    {"only a meeting restarts", &Rules::onlyMeetingRestarts, guesses()},
+    {"meeting 8: nothing important with that member until you meet",
+     &Rules::onlyMeetingRestarts, guesses()},
     // The booklet.
-    {"each copy holds only its owner's pairs", &Rules::ownPagesOnly,
-     honest("a lost copy: the other pairs go on")},
-    {"print once, all copies at once, then delete the file", &Rules::pdfDeleted,
-     attack(kForged, 4, bareWith(&Powers::oldFile))},
-    {"a new member: new booklets for everyone, at a meeting",
+    {"design 6, not printed yet: each copy holds only its owner's pairs",
+     &Rules::ownPagesOnly, honest("a lost copy: the other pairs go on")},
+    {"meeting 11: the PDF is printed once, every copy at once, then deleted",
+     &Rules::pdfDeleted, attack(kForged, 4, bareWith(&Powers::oldFile))},
+    {"meeting 12: new booklets for everyone when a new member joins",
      &Rules::newBookletsForNewMember, honest("a new member")},
-    {"fewer than five lines left on a pair's page: new booklets",
+    {"meeting 12: new booklets when a pair's page has fewer than five lines",
      &Rules::renewInTime, honest("a year of two checks a month per pair")},
     // News from strangers.
-    {"news from strangers: hang up, call the member on his booklet number",
+    {"meeting 9: news from strangers: hang up, call the member from the "
+     "booklet",
      &Rules::newsHangUp, newsAttack()},
-    {"the place's number found yourself: 112, its official site or paper",
+    {"meeting 9: find the hospital's number yourself: 112, the official site",
      &Rules::newsNumberYourself, newsAttack()},
-    {"go only where that number confirmed him by name",
+    {"meeting 9: go only where they named your member",
      &Rules::newsConfirmedByName, newsAttack()},
-    {"a member on the phone gives support, not instructions: no trip on his "
-     "word",
+    {"meeting 9: another member may comfort you, but not ask",
      &Rules::newsSupportOnly, newsAttack()},
-    {"every check from a mobile or a neighbour's phone, never the landline "
-     "that rang",
-     &Rules::newsNoLandline, newsAttack()},
-    {"pay your own fare and no one else there", &Rules::newsPayOwnFare,
+    {"meeting 9: call from your mobile phone", &Rules::newsNoLandline,
      newsAttack()},
-    {"papers only to the admissions desk, things only into his hands",
-     &Rules::newsPapersToDesk, newsAttack()},
+    {"meeting 9: pay only your own fare", &Rules::newsPayOwnFare, newsAttack()},
+    {"meeting 9: papers to the admissions desk", &Rules::newsPapersToDesk,
+     newsAttack()},
 };
 
 // Rules no row shows to matter within the searches' bounds: each weakened,
 // every probe above still finds nothing more than the rules as designed
 // (see docs/protocol.md for why, rule by rule).
 const char* const kNotShown[] = {
-    "asked 1: two different requests in one name before the call back: a "
-    "failure",
-    "asked 4: the first line not crossed off, crossed off as you say it",
-    "asked 6: one repeat per request, not per call",
-    "asking 4: compare his left code; still wrong after one repeat: read "
-    "nothing, a failure",
-    "a failure: tell the others on their booklet numbers",
+    "meeting 7: a different request is a failure (two stories in one name "
+    "before the call back)",
+    "asked 4: say the first line not crossed out, and cross it out",
+    "asked 5: one repeat per request, not per call",
+    "asking 5: the left code not the one in the line, even after one repeat? "
+    "Read nothing.",
+    "meeting 7: tell the others on their phones in the booklet",
 };
 
 void PrintTo(const RuleRow& r, std::ostream* out) { *out << r.rule; }
@@ -625,9 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RuleWeakened, testing::ValuesIn(kRuleRows),
                          });
 
 // The steps at the call, in order, as the rule rows above name them: a step
-// added to or taken from the booklet changes the count here. Steps 5 of the
-// one asked and 6 of the one who asks are the code exchange itself: every
-// honest row fails without them.
+// added to or taken from the booklet changes the count here.
 TEST(ProtocolModel, HasARowForEveryPrintedStep) {
   const std::vector<std::string> asked = {"asked 1", "asked 2", "asked 3",
                                           "asked 4", "asked 5", "asked 6",
@@ -638,13 +641,11 @@ TEST(ProtocolModel, HasARowForEveryPrintedStep) {
   EXPECT_EQ(asking.size(), booklet::kCallAsking.size());
   for (const auto* steps : {&asked, &asking}) {
     for (const std::string& step : *steps) {
-      if (step == "asked 5" || step == "asking 6") continue;
       bool found = false;
       for (const RuleRow& row : kRuleRows)
         found |= std::string(row.rule).starts_with(step);
       for (const char* rule : kNotShown)
         found |= std::string(rule).starts_with(step);
-      if (step == "asking 1") found = true;  // "asking 1–2" covers it
       EXPECT_TRUE(found) << step;
     }
   }

@@ -15,7 +15,7 @@ std::uint64_t codeBit(int page, int line, bool right) {
 
 // How far apart two copies' first free lines may be brought level after a
 // hitch: beyond it, a failure.
-constexpr int kLevelDistance = 1;
+constexpr int kLevelDistance = 3;
 
 }  // namespace
 
@@ -502,7 +502,14 @@ bool Model::apply(State& s, const Step& t) const {
           s.tally = before.tally;
           s.noted[caller][callee] = before.noted[caller][callee];
           s.asked[callee][caller] = before.asked[callee][caller] | kReadRight;
-          s.hitch[caller][callee] = before.hitch[caller][callee] | 4;
+          // A hitch within that call («crossed out in my copy») counts:
+          // the line read lies past the first free one in his copy.
+          const int page = pageOf(caller, callee);
+          const int first = firstFree(before, caller, page);
+          const bool hitched =
+              first >= 0 && (before.crossed[callee][page] >> first & 1);
+          s.hitch[caller][callee] =
+              before.hitch[caller][callee] | 4 | (hitched ? 1 : 0);
           hitch(s, caller, callee);
           return true;
         }
