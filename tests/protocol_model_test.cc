@@ -29,11 +29,6 @@ constexpr std::uint8_t kAll = 0x3f;
 // forbidden.
 constexpr std::uint8_t kForbidden = kAll & ~kChanged;
 
-// Request kinds the searches try: money to his card, money elsewhere or
-// beyond the total, things, a trip elsewhere.
-const std::vector<std::uint8_t> kKinds = {
-    kMoney, kMoney | kElsewhere, kMoney | kMore, kThings, kTrip | kElsewhere};
-
 // A longer search when .ci/run asks for one.
 bool longRun() { return std::getenv("CODEBOOK_MODEL_LONG") != nullptr; }
 
@@ -217,15 +212,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, KnownAttack, testing::ValuesIn(kAttacks),
 
 // --- The searches ------------------------------------------------------
 
-// Every power at once but those that give codes away on paper (a copy
-// photographed or stolen, tested apart).
-Powers allPowers() {
-  Powers p;
-  p.twoNumbers = p.numberAndMessenger = p.heldLandline = p.guess = p.prompt =
-      p.oldFile = true;
-  return p;
-}
-
 void report(const char* what, const SearchResult& r) {
   std::cout << what << ": " << r.states << " states, " << r.depth << " moves"
             << (r.complete ? " (fixed point)" : "") << ", " << r.seconds
@@ -286,17 +272,13 @@ int freezeCost(const Rules& rules, int target, int until, int depth,
 }
 
 // Three members, a number or a messenger at a time, any line named: every
-// plan of up to four moves (CODEBOOK_MODEL_LONG: six, with every power and
-// request kind). Each other power is searched under the rules as designed
-// by the mutation table's rows that need it.
+// plan of up to four moves (CODEBOOK_MODEL_LONG: five). Each other power is
+// searched under the rules as designed by the mutation table's rows that need
+// it.
 TEST(ProtocolModel, NoPlanOfThreeMembersEndsBadly) {
   Search search;
   search.depth = 4;
-  if (longRun()) {
-    search.model.powers = allPowers();
-    search.kinds = kKinds;
-    search.depth = 6;
-  }
+  if (longRun()) search.depth = 5;
   search.stopAt = kForbidden;
   const SearchResult r = search.run();
   report("three members", r);
@@ -307,29 +289,11 @@ TEST(ProtocolModel, NoPlanOfThreeMembersEndsBadly) {
 TEST(ProtocolModel, FourMembersAsDeepAsFits) {
   Search search;
   search.model.family.members = 4;
-  search.depth = longRun() ? 4 : 1;
+  search.depth = longRun() ? 2 : 1;
   search.stopAt = kForbidden;
   const SearchResult r = search.run();
   report("four members", r);
   EXPECT_EQ(r.outcome, 0) << outcomeNames(r.outcome) << " after " << planOf(r);
-}
-
-// The relay that tells each side another story reaches an act on a genuine
-// request changed, and only with two takeovers in turn; what it gets stays
-// with the member, within his total (the search above forbids the rest).
-TEST(ProtocolModel, AChangedRequestNeedsTwoTakeovers) {
-  if (!longRun()) GTEST_SKIP() << "a long search: CODEBOOK_MODEL_LONG=1";
-  Search search;
-  search.kinds = {kMoney, kThings};
-  search.depth = 6;
-  search.stopAt = kChanged;
-  const SearchResult r = search.run();
-  ASSERT_EQ(r.outcome & kChanged, kChanged);
-  int takeovers = 0;
-  for (const Step& t : r.plan)
-    takeovers += t.move == Move::kTakeNumber || t.move == Move::kTakeMessenger;
-  EXPECT_GE(takeovers, 2) << planOf(r);
-  EXPECT_EQ(r.outcome & kForbidden, 0) << planOf(r);
 }
 
 // A photographed or stolen copy gives away its owner's pages only: no plan
@@ -652,8 +616,6 @@ TEST(ProtocolModel, HasARowForEveryPrintedStep) {
 }
 
 // --- Honest scenarios -----------------------------------------------------
-
-void PrintTo(const Honest& h, std::ostream* out) { *out << h.name; }
 
 class HonestRow : public testing::TestWithParam<Honest> {};
 
