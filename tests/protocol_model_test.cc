@@ -349,6 +349,8 @@ const char* const kTargets[] = {"a pair", "a member", "the family"};
 
 TEST(ProtocolModel, DenialOfServiceAsDocumented) {
   Search search;
+  search.model.powers = bare();
+  search.model.family.requests = 1;
   search.depth = 4;
   search.stopAt = 0;
   const SearchResult any = search.run();
@@ -356,7 +358,7 @@ TEST(ProtocolModel, DenialOfServiceAsDocumented) {
   const SearchResult unseen = search.run();
   // [target][until]: by any means, and without a false report.
   const int kAny[3][2] = {{1, 1}, {1, 1}, {2, 2}};
-  const int kUnseen[3][2] = {{2, 2}, {3, kNever}, {kNever, kNever}};
+  const int kUnseen[3][2] = {{3, 3}, {3, kNever}, {kNever, kNever}};
   for (int t = 0; t < 3; ++t) {
     for (int u = 0; u < 2; ++u) {
       std::cout << "freeze " << kTargets[t]
