@@ -194,9 +194,9 @@ const Attack kAttacks[] = {
 
 void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 
-class KnownAttack : public testing::TestWithParam<Attack> {};
+class ProtocolModelAttack : public testing::TestWithParam<Attack> {};
 
-TEST_P(KnownAttack, GetsWhatTheRowSays) {
+TEST_P(ProtocolModelAttack, GetsWhatTheRowSays) {
   const Attack& attack = GetParam();
   Model model;
   model.powers = attack.powers;
@@ -205,7 +205,7 @@ TEST_P(KnownAttack, GetsWhatTheRowSays) {
   EXPECT_EQ(s.acts, attack.acts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KnownAttack, testing::ValuesIn(kAttacks),
+INSTANTIATE_TEST_SUITE_P(Rows, ProtocolModelAttack, testing::ValuesIn(kAttacks),
                          [](const testing::TestParamInfo<Attack>& info) {
                            return std::string(info.param.name);
                          });
@@ -576,11 +576,11 @@ const char* const kNotShown[] = {
 
 void PrintTo(const RuleRow& r, std::ostream* out) { *out << r.rule; }
 
-class RuleWeakened : public testing::TestWithParam<RuleRow> {};
+class ProtocolModelRule : public testing::TestWithParam<RuleRow> {};
 
 // The rules as designed let nothing through that the probe looks for; the
 // rule turned off, the probe finds it.
-TEST_P(RuleWeakened, LetsSomethingThrough) {
+TEST_P(ProtocolModelRule, LetsSomethingThrough) {
   const RuleRow& row = GetParam();
   std::string found;
   ASSERT_FALSE(shows(row.probe, Rules{}, found)) << found;
@@ -590,7 +590,7 @@ TEST_P(RuleWeakened, LetsSomethingThrough) {
   std::cout << row.rule << " -> " << found << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RuleWeakened, testing::ValuesIn(kRuleRows),
+INSTANTIATE_TEST_SUITE_P(Rows, ProtocolModelRule, testing::ValuesIn(kRuleRows),
                          [](const testing::TestParamInfo<RuleRow>& info) {
                            return "Row" + std::to_string(info.index);
                          });
@@ -619,9 +619,11 @@ TEST(ProtocolModel, HasARowForEveryPrintedStep) {
 
 // --- Honest scenarios -----------------------------------------------------
 
-class HonestRow : public testing::TestWithParam<Honest> {};
+class ProtocolModelHonest : public testing::TestWithParam<Honest> {};
 
-TEST_P(HonestRow, EndsWell) { EXPECT_TRUE(GetParam().endsWell(Model{})); }
+TEST_P(ProtocolModelHonest, EndsWell) {
+  EXPECT_TRUE(GetParam().endsWell(Model{}));
+}
 
 std::string testName(const char* text) {
   std::string out;
@@ -637,7 +639,7 @@ std::string testName(const char* text) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HonestRow, testing::ValuesIn(kHonest),
+INSTANTIATE_TEST_SUITE_P(Rows, ProtocolModelHonest, testing::ValuesIn(kHonest),
                          [](const testing::TestParamInfo<Honest>& info) {
                            return testName(info.param.name);
                          });
