@@ -326,8 +326,8 @@ TEST(ProtocolModel, ACopySeenExposesOnlyItsOwnersPairs) {
 }
 
 // The guesses an attacker gets at one pair's codes between meetings, and in
-// one member's name: each call back allows two (page 1's caution assumes
-// two), but a pair's two directions and a drop add up.
+// one member's name: each call back allows two, but a pair's two directions
+// and a drop add up; page 1's caution counts the most in one name.
 TEST(ProtocolModel, GuessesPerPairAgainstPageOne) {
   const int printed = printedGuesses();
   if (printed < 0) GTEST_SKIP() << "templates/booklet.typ not at hand";
@@ -337,8 +337,8 @@ TEST(ProtocolModel, GuessesPerPairAgainstPageOne) {
   std::cout << "guesses per pair: " << r.guessesPerPair
             << ", in one name: " << r.guessesPerMember
             << ", printed: " << printed << "\n";
-  // Two per call back, as page 1 assumes; more at a pair and in one name.
-  EXPECT_EQ(printed, 2);
+  // Two per call back; more at a pair and in one name, as page 1 counts.
+  EXPECT_EQ(printed, r.guessesPerMember);
   EXPECT_EQ(r.guessesPerPair, depth >= 8 ? 3 : 2);
   EXPECT_EQ(r.guessesPerMember, 4);
 }

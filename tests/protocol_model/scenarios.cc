@@ -168,7 +168,7 @@ int numberAfter(const std::string& key) {
 }  // namespace
 
 // The caution for weak codes stands when this many guesses at a code win
-// more often than 1 in 1000: `calc.log(2 * 1000)`.
+// more often than 1 in 1000: `calc.log(4 * 1000)`.
 int printedGuesses() {
   return numberAfter("bk-weak-log = calc.max(4, calc.log(");
 }
