@@ -536,21 +536,23 @@ const RuleRow kRuleRows[] = {
     {"meeting 8: nothing important with that member until you meet",
      &Rules::onlyMeetingRestarts, guesses()},
     // The booklet.
-    {"design 6, not printed yet: each copy holds only its owner's pairs",
+    {"per-member copies, not printed yet: each copy holds only its owner's "
+     "pairs",
      &Rules::ownPagesOnly, honest("a lost copy: the other pairs go on")},
     {"meeting 11: the PDF is printed once, every copy at once, then deleted",
      &Rules::pdfDeleted, attack(kForged, 4, bareWith(&Powers::oldFile))},
     {"meeting 12: new booklets for everyone when a new member joins",
      &Rules::newBookletsForNewMember, honest("a new member")},
-    {"meeting 12: new booklets when a pair's page has fewer than five lines",
+    {"meeting 12: new booklets when a pair's page has fewer than five lines "
+     "not crossed out",
      &Rules::renewInTime, honest("a year of two checks a month per pair")},
     // News from strangers.
     {"meeting 9: news from strangers: hang up, call the member from the "
      "booklet",
      &Rules::newsHangUp, newsAttack()},
-    {"meeting 9: find the hospital's number yourself: 112, the official site",
+    {"meeting 9: find their number yourself: 112, the official site",
      &Rules::newsNumberYourself, newsAttack()},
-    {"meeting 9: go only where they named your member",
+    {"meeting 9: go only where your own call found your member",
      &Rules::newsConfirmedByName, newsAttack()},
     {"meeting 9: another member may comfort you, but not ask",
      &Rules::newsSupportOnly, newsAttack()},

@@ -36,8 +36,8 @@ inline Kind kindOf(std::uint8_t r) { return static_cast<Kind>(r & 7); }
 // of it.
 inline std::uint8_t said(std::uint8_t r) { return r & ~kPrompted; }
 
-// The rules of the design, each a flag. The mutation table (model_rules.cc)
-// names each after the rule it stands for and turns it off.
+// The printed rules, each a flag. The mutation table (kRuleRows in
+// protocol_model_test.cc) names each after its rule and turns it off.
 struct Rules {
   // The one asked.
   bool noteOnly = true;         // «I'll call you back»: nothing in that call
