@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.h"
@@ -46,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
   std::string letters = in.ConsumeRandomLengthString(64);
   if (letters.empty()) letters = "А";
-  Alphabet alphabet = assembleAlphabet(letters, "").value();
+  // Characters that cannot stand in a code are refused before any filling:
+  // such an alphabet is fuzz_alphabet's, not this target's.
+  Result<Alphabet> assembled = assembleAlphabet(letters, "");
+  if (!assembled) return 0;
+  Alphabet alphabet = std::move(assembled).value();
   std::vector<std::uint16_t> cells;
   for (std::size_t i = 0; i < count * len; ++i) {
     cells.push_back(in.ConsumeIntegralInRange<std::uint16_t>(
