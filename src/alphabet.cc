@@ -52,22 +52,6 @@ std::string codePoint(char32_t c) {
   return buf;
 }
 
-// Pairs of one glyph in two scripts, as the code font draws them: Latin
-// first, then its Cyrillic or Greek twin.
-const char32_t kScriptTwins[][2] = {
-    {U'A', U'А'}, {U'B', U'В'}, {U'C', U'С'}, {U'E', U'Е'}, {U'H', U'Н'},
-    {U'K', U'К'}, {U'M', U'М'}, {U'O', U'О'}, {U'P', U'Р'}, {U'T', U'Т'},
-    {U'X', U'Х'}, {U'Y', U'У'}, {U'a', U'а'}, {U'c', U'с'}, {U'e', U'е'},
-    {U'o', U'о'}, {U'p', U'р'}, {U'x', U'х'}, {U'y', U'у'}, {U'S', U'Ѕ'},
-    {U'I', U'І'}, {U'J', U'Ј'}, {U'i', U'і'}, {U'j', U'ј'}, {U's', U'ѕ'},
-    {U'A', U'Α'}, {U'B', U'Β'}, {U'E', U'Ε'}, {U'Z', U'Ζ'}, {U'H', U'Η'},
-    {U'I', U'Ι'}, {U'K', U'Κ'}, {U'M', U'Μ'}, {U'N', U'Ν'}, {U'O', U'Ο'},
-    {U'P', U'Ρ'}, {U'T', U'Τ'}, {U'Y', U'Υ'}, {U'X', U'Χ'}, {U'o', U'ο'},
-    {U'А', U'Α'}, {U'В', U'Β'}, {U'Е', U'Ε'}, {U'Н', U'Η'}, {U'К', U'Κ'},
-    {U'М', U'Μ'}, {U'О', U'Ο'}, {U'Р', U'Ρ'}, {U'Т', U'Τ'}, {U'Х', U'Χ'},
-    {U'о', U'ο'},
-};
-
 }  // namespace
 
 bool isBlank(char32_t c) {
@@ -131,23 +115,6 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
     }
   }
   return Alphabet(std::move(result));
-}
-
-std::optional<std::string> lookAlikeCaution(const Alphabet& alphabet) {
-  const std::unordered_set<char32_t> has(alphabet.begin(), alphabet.end());
-  std::string pairs;
-  for (const auto& twin : kScriptTwins) {
-    if (!has.contains(twin[0]) || !has.contains(twin[1])) continue;
-    if (!pairs.empty()) pairs += ", ";
-    utf8::append(pairs, twin[0]);
-    pairs += " (" + codePoint(twin[0]) + ") и ";
-    utf8::append(pairs, twin[1]);
-    pairs += " (" + codePoint(twin[1]) + ")";
-  }
-  if (pairs.empty()) return std::nullopt;
-  return "внимание: в алфавите есть буквы разных алфавитов, которые в кодах "
-         "выглядят одинаково: " +
-         pairs + "; читая код, их легко спутать — оставьте из каждой пары одну";
 }
 
 }  // namespace codebook

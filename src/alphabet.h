@@ -28,13 +28,6 @@ std::optional<std::string_view> whyUnprintable(char32_t c);
 Result<Alphabet> assembleAlphabet(std::string_view alphabet,
                                   std::string_view presets);
 
-// A caution, one line with no line feed, when the alphabet holds two
-// characters of two scripts that the code font draws alike (Latin A and
-// Cyrillic А); nothing otherwise. The run goes on: the pair is not wrong,
-// only easy to misread, and the presets "en" and "ru" together hold such
-// pairs.
-std::optional<std::string> lookAlikeCaution(const Alphabet& alphabet);
-
 }  // namespace codebook
 
 #endif  // CODEBOOK_ALPHABET_H_

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/alphabet.h"
+#include "src/cautions.h"
 #include "src/draw.h"
 #include "src/names.h"
 #include "src/options.h"
@@ -53,8 +54,6 @@ int run(int argc, char** argv) {
 
   const Alphabet alphabet =
       orFatal(assembleAlphabet(options.alphabet, options.alphabetPreset));
-  if (const std::optional<std::string> caution = lookAlikeCaution(alphabet))
-    platform::writeStderr(*caution + "\n");
   orFatal(checkNames(options.name));
   // Nothing secret may leave the process, and nothing is drawn for a place
   // where the result could not be proven the program's own.
@@ -101,6 +100,11 @@ int run(int argc, char** argv) {
         "файл " + out.pdfPath +
         " сохранен, но сообщить об этом не удалось: " + told.error().message});
   }
+  // After the file's name, where the one who made the booklet reads them
+  // last: what page 1 warns its reader of, with the options that mend it.
+  for (const std::string& caution :
+       bookletCautions(alphabet, options.count, options.len, options.name))
+    platform::writeStderr(caution + "\n");
   // One that came during the message: the booklet is named; the run still
   // ends the way the signal asked.
   platform::endAsInterrupted();

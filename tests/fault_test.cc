@@ -127,11 +127,14 @@ TEST_F(FaultTest, OutOfMemory) {
   testutil::writeFile(
       runs_.work("big.typ"),
       testutil::kSmallTemplate + ("// " + std::string(6'000'000, 'x') + "\n"));
-  testutil::writeFile(
-      runs_.work("named.typ"),
-      testutil::kNamedTemplate + ("// " + std::string(300'000, 'x') + "\n"));
-  std::string manyNames = "x";
-  for (int i = 1; i < 512; ++i) manyNames += ",x";
+  const std::string named =
+      testutil::kNamedTemplate + ("// " + std::string(300'000, 'x') + "\n");
+  testutil::writeFile(runs_.work("named.typ"), named);
+  // The most names -name takes, as long as its bytes allow.
+  std::string manyNames = std::string(41, 'x');
+  for (int i = 1; i < 24; ++i) manyNames += "," + std::string(41, 'x');
+  // Codes and the alphabet line add less than this, the names more.
+  const std::string namesFailFrom = std::to_string(named.size() + 1000);
   const struct {
     std::vector<std::string> args;
     std::string failFrom;  // bytes, or "" for the address-space limit
@@ -153,10 +156,10 @@ TEST_F(FaultTest, OutOfMemory) {
        "500000",
        "документ не помещается в память"},
       // The names are written by their filling step, which reports the
-      // failure like the others: 512 names (the most -name holds) add some
-      // 14 KB to a document that, one name short of them, fits.
+      // failure like the others: 24 names of 41 bytes (the most -name
+      // holds) add some 1.6 KB to a document that, without them, fits.
       {{"-doc", "named.typ", "-count", "1", "-name", manyNames},
-       "305000",
+       namesFailFrom,
        "документ не помещается в память"},
   };
   for (const auto& c : cases) {

@@ -157,7 +157,7 @@ TEST_F(HostileTest, ConcurrentRunsKeepEveryBooklet) {
   setFake("meet=3");
   for (const bool source : {false, true}) {
     SCOPED_TRACE(source ? "-source" : "default");
-    std::vector<std::string> args = {"-count", "3"};
+    std::vector<std::string> args = {"-count", "40"};
     if (source) args.push_back("-source");
     testutil::ProcessResult results[3];
     std::vector<std::thread> runs;
@@ -410,7 +410,7 @@ TEST_F(HostileTest, WhatTheTypesetterStartedGoesWithIt) {
       fs::remove(runs_.rec(name));
     }
     testutil::ProcessResult r;
-    std::thread t([&] { r = run({"-count", "3"}); });
+    std::thread t([&] { r = run({"-count", "40"}); });
     const std::string ids = awaitRecord("ids");
     ASSERT_FALSE(ids.empty());
     if (c.signal) {
@@ -536,7 +536,7 @@ TEST_F(HostileTest, SwappedFilesAreNoResult) {
 // one line says so, and the final message follows.
 TEST_F(HostileTest, OwnBookletThatCannotBeProtected) {
   setFake("");
-  const auto r = run({"-count", "3"}, {},
+  const auto r = run({"-count", "40"}, {},
                      {{"LD_PRELOAD", FILE_CALLS},
                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                       {"CODEBOOK_FAIL_PROTECT", "1"}});

@@ -38,7 +38,7 @@ class ProgramTest : public testing::Test {
 
 TEST_F(ProgramTest, SecondRunTakesTheNextName) {
   for (const std::string pdf : {"out.pdf", "out_1.pdf"}) {
-    const testutil::ProcessResult result = run({"-count", "3"}, bin_);
+    const testutil::ProcessResult result = run({"-count", "40"}, bin_);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, savedAs(pdf));
@@ -164,7 +164,7 @@ TEST_F(ProgramTest, WhatIsNoPdfIsNoSuccess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.data.substr(0, 20)));
     const testutil::ProcessResult result =
-        run({"-count", "3"}, bin_, "pdfdata=" + c.data);
+        run({"-count", "40"}, bin_, "pdfdata=" + c.data);
     EXPECT_EQ(result.exitStatus, c.pdf ? 0 : 1);
     EXPECT_EQ(result.out, c.pdf ? savedAs("out.pdf") : "");
     EXPECT_EQ(result.err, c.pdf ? "" : refused);

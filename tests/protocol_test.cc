@@ -124,7 +124,8 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   args.insert(args.end(), {"-count", "20"});
   if (std::find(c.args.begin(), c.args.end(), "-count") != c.args.end())
     args = c.args;
-  textOf("dravelinA7.typ", args);
+  const testutil::ProcessResult run = runShipped("dravelinA7.typ", args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
   // A caution comes before the figures and stays on page 1; the figures
   // follow it, on page 2 when page 1 is full.
   const std::string first =
@@ -143,6 +144,18 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
         << caution << "\n"
         << first;
   }
+  // Whoever ran the program hears the same, with the length to give.
+  const struct {
+    const char* page;
+    const char* told;
+  } told[] = {{kWeak, "внимание: код легко угадать"},
+              {kEmpty, "внимание: коды пустые (-len 0)"}};
+  for (const auto& t : told) {
+    EXPECT_EQ(run.err.find(t.told) != std::string::npos,
+              c.caution != nullptr && std::string(t.page) == c.caution)
+        << run.err;
+  }
+  EXPECT_EQ(first.find("-len"), std::string::npos) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FirstPage, testing::ValuesIn(kOdds),
@@ -283,7 +296,8 @@ struct PairCase {
 };
 
 // Two codes a line, the lines shared out between the pairs in the order of
-// the names; a caution with the count that gives each pair 20 lines.
+// the names; a caution for the reader on page 1 and, with the count that
+// gives each pair 20 lines, for whoever ran the program.
 const PairCase kPairCases[] = {
     {"ThreeNames",
      {"-name", "Аня,Борис,Вера", "-count", "120"},
@@ -297,7 +311,8 @@ const PairCase kPairCases[] = {
       {"Аня и Вера", {18, 34}},
       {"Борис и Вера", {35, 50}}},
      "Осторожно: на каждую пару только 16 строк. Если проверять два раза в "
-     "месяц, хватит месяцев на 6. Сделайте новую книгу на 120 кодов."},
+     "месяц, хватит месяцев на 6. Попросите того, кто делал книгу, сделать "
+     "новую, где строк больше."},
     {"TwoNames",
      {"-name", "Аня,Борис", "-count", "40"},
      {{"Аня и Борис", {1, 20}}},
@@ -307,8 +322,8 @@ const PairCase kPairCases[] = {
      {"-name", "Семья", "-count", "30"},
      {{"для и", {1, 15}}},
      "Осторожно: всего 15 строк. Если проверять два раза в месяц, хватит "
-     "месяцев на 5. Сделайте новую книгу на 40 кодов для каждой пары "
-     "своих."},
+     "месяцев на 5. Попросите того, кто делал книгу, сделать новую, где "
+     "строк больше."},
 };
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
@@ -318,7 +333,8 @@ class PairPages : public Protocol,
 
 TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   const PairCase& c = GetParam();
-  ASSERT_EQ(runShipped("dravelinA7.typ", c.args).exitStatus, 0);
+  const testutil::ProcessResult run = runShipped("dravelinA7.typ", c.args);
+  ASSERT_EQ(run.exitStatus, 0);
   const std::vector<pdf::Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
   // Each page of lines: the header above "Строка:", and its line numbers
   // (a number before a tick box).
@@ -375,6 +391,11 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   } else {
     EXPECT_NE(first.find(c.caution), std::string::npos) << first;
   }
+  // The one who ran the program is told too, with the count to give; the
+  // reader, who may never have run it, gets no option.
+  EXPECT_EQ(run.err.find("-count ") != std::string::npos, c.caution != nullptr)
+      << run.err;
+  EXPECT_EQ(first.find("-count"), std::string::npos) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PairPages, testing::ValuesIn(kPairCases),
@@ -460,7 +481,8 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
     EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
     // In words the reader uses, with no option of the program.
     if (cyrillic) {
-      EXPECT_NE(first.find("Make a new booklet with Latin letters and digits."),
+      EXPECT_NE(first.find("Ask whoever made the booklet for a new one with "
+                           "Latin letters and digits."),
                 std::string::npos)
           << first;
     }
@@ -468,20 +490,50 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
   }
 }
 
+// Every character gets a name a person can say: the letters of other
+// languages written in Cyrillic by theirs, any other by its place in the
+// alphabet, which page 1 prints in order; never a code point.
 TEST_F(Protocol, DictatesLettersByTheirNames) {
-  const std::string text = textOf(
-      "dravelinA7.typ", {"-alphabet", "ЫЙХΑβ7", "-len", "4", "-count", "5"});
-  for (const char* entry :
+  const struct {
+    const char* file;
+    std::string alphabet;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"dravelinA7.typ",
+       "ЫЙХΑβ7",
        {"Ы — ы, как в «сыр»", "Й — йод", "Х — хлеб", "Α — греческая альфа",
-        "β — строчная греческая бета", "7 — семь"})
-    EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
-  EXPECT_EQ(text.find("U+"), std::string::npos);
+        "β — строчная греческая бета", "7 — семь"}},
+      {"dravelinA7.typ",
+       "ІЇЄҐЎўЈӘĦ",
+       {"І — украинская и с точкой, не Ї",
+        "Ї — украинская и с двумя "
+        "точками, не І",
+        "Є — украинская е, как э наоборот", "Ґ — украинская г с хвостиком",
+        "Ў — белорусская у краткое", "ў — строчная белорусская у краткое",
+        "Ј — сербская йот", "Ә — казахская э, как перевёрнутая е",
+        "Ħ — 9-й знак алфавита"}},
+      {"dravelinA7En.typ",
+       "ІЇĦ",
+       {"І — Ukrainian I, not Ї", "Ї — Cyrillic Yi, not І",
+        "Ħ — character 3 of the alphabet"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alphabet);
+    std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
+    const std::string text =
+        textOf(c.file, {"-alphabet", c.alphabet, "-len", "4", "-count", "5"});
+    for (const std::string& entry : c.entries)
+      EXPECT_NE(text.find(entry), std::string::npos) << entry << "\n" << text;
+    EXPECT_EQ(text.find("U+"), std::string::npos);
+  }
 }
 
-// Characters told apart by a small mark, and letters beside the digits they
-// are taken for: page 1 names each pair the alphabet holds, and the
-// dictation table says which of the two a character is. An alphabet without
-// such pairs gets no caution.
+// Characters told apart by a small mark, letters beside the digits they are
+// taken for, and one shape in two scripts: page 1 names each pair the
+// alphabet holds, the same pairs as the program's caution and in its order,
+// and the dictation table says which of two marked twins a character is.
+// The slant line shows Latin letters alone. An alphabet without such pairs
+// gets no caution.
 TEST_F(Protocol, NamesLookAlikes) {
   const struct {
     std::vector<std::string> args;
@@ -498,6 +550,16 @@ TEST_F(Protocol, NamesLookAlikes) {
         "8 — восемь, цифра"}},
       {{"-alphabet-preset", "ru,num"},
        {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь."}},
+      {{"-alphabet", "IІЇ1"},
+       {"Не спутайте: І и Ї, I и 1, I и І.", "І — украинская и с точкой, не Ї",
+        "I — India, буква", "Латинские буквы — наклонные: I."}},
+      {{"-alphabet-preset", "en,ru"},
+       {"Не спутайте: Е и Ё, И и Й, Ш и Щ, Ъ и Ь, A и А, B и В, C и С, E и Е, "
+        "H и Н, K и К, M и М, O и О, P и Р, T и Т, X и Х, Y и У.",
+        "Латинские буквы — наклонные: A, B, C, E."}},
+      {{"-alphabet", "AАΑÉEè"},
+       {"Не спутайте: E и É, A и А, A и Α, А и Α.",
+        "Латинские буквы — наклонные: A.", "É — 4-й знак алфавита, не E"}},
       {{}, {}},
   };
   for (const auto& c : cases) {
@@ -506,13 +568,29 @@ TEST_F(Protocol, NamesLookAlikes) {
     args.insert(args.end(), {"-len", "4"});
     // Each case writes out.pdf afresh: the program never overwrites one.
     std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
-    const std::string text = textOf("dravelinA7.typ", args);
+    const testutil::ProcessResult run = runShipped("dravelinA7.typ", args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string text = pdf::singleSpaced(
+        pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"})));
     for (const std::string& s : c.shown)
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     // The pairs are named on the first page, with the rules.
     const std::string first =
         pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
     EXPECT_EQ(first.find("Не спутайте") != std::string::npos, !c.shown.empty())
+        << first;
+    // The program's caution: the same pairs, each character with its code
+    // point.
+    const std::string head = "легко спутать: ";
+    const std::size_t from = run.err.find(head);
+    EXPECT_EQ(from != std::string::npos, !c.shown.empty()) << run.err;
+    if (from == std::string::npos) continue;
+    std::string told = run.err.substr(from + head.size());
+    told.erase(told.find(';'));
+    for (std::size_t at; (at = told.find(" (U+")) != std::string::npos;)
+      told.erase(at, told.find(')', at) + 1 - at);
+    EXPECT_NE(first.find("Не спутайте: " + told + "."), std::string::npos)
+        << told << "\n"
         << first;
   }
 }

@@ -165,7 +165,7 @@ TEST_F(TrustTest, PlantedTemplates) {
     row.lay(d);
     const std::string doc = scratch / row.doc;
     const testutil::ProcessResult r =
-        runs_.runProgram({"-doc", doc, "-count", "2", "-output", "b"});
+        runs_.runProgram({"-doc", doc, "-count", "40", "-output", "b"});
     if (row.err.empty()) {
       EXPECT_EQ(r.exitStatus, 0);
       EXPECT_EQ(r.err, "");
@@ -200,9 +200,10 @@ TEST_F(TrustTest, DefaultAndPipedTemplates) {
 
   for (const std::string doc : {"/dev/stdin", "/dev/fd/0"}) {
     SCOPED_TRACE(doc);
-    r = runs_.run({"/bin/sh", "-c",
-                   "/bin/cat dravelinA7.typ | \"$0\" -doc " + doc + " -count 2",
-                   testutil::codebookPath()});
+    r = runs_.run(
+        {"/bin/sh", "-c",
+         "/bin/cat dravelinA7.typ | \"$0\" -doc " + doc + " -count 40",
+         testutil::codebookPath()});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, savedAs("out.pdf"));
@@ -249,6 +250,17 @@ TEST_F(TrustTest, AlphabetRows) {
            "; уберите его из -alphabet\n";
   };
   const std::string blank = "пробел или конец строки: в коде его не видно";
+  // Characters easy to mix up: a booklet, and a caution after it naming
+  // every pair.
+  const auto alike = [](const std::string& pairs) {
+    return "внимание: в алфавите есть знаки, которые в кодах легко спутать: " +
+           pairs +
+           "; книга называет их на первой странице, но надёжнее оставить из "
+           "каждой пары один знак\n";
+  };
+  const std::string kRussianMarks =
+      "Е (U+0415) и Ё (U+0401), И (U+0418) и Й (U+0419), Ш (U+0428) и Щ "
+      "(U+0429), Ъ (U+042A) и Ь (U+042C)";
   const std::string invisible =
       "служебный (невидимый) символ или неназначенная позиция Юникода: при "
       "печати его не видно";
@@ -300,36 +312,38 @@ TEST_F(TrustTest, AlphabetRows) {
       // Still booklets: the presets, each and together, and alphabets of
       // other scripts and of symbols.
       {"", "en", 0, ""},
-      {"", "ru", 0, ""},
+      {"", "ru", 0, alike(kRussianMarks)},
       {"", "num", 0, ""},
       {"", "spec", 0, ""},
-      {"", "ru,num", 0, ""},
-      {"", "en,num,spec", 0, ""},
+      {"", "ru,num", 0, alike(kRussianMarks)},
+      {"", "en,num,spec", 0,
+       alike("I (U+0049) и 1 (U+0031), O (U+004F) и 0 (U+0030), Z (U+005A) и "
+             "2 (U+0032), S (U+0053) и 5 (U+0035), B (U+0042) и 8 (U+0038)")},
       {"ΓΔΘΛΞΠΣΦΨΩ", "", 0, ""},
       {"中文字码", "", 0, ""},
-      {"ÉÈÊËéè", "", 0, ""},
+      {"ÉÈÊËéè", "", 0,
+       alike("È (U+00C8) и É (U+00C9), È (U+00C8) и Ê (U+00CA), È (U+00C8) и "
+             "Ë (U+00CB), É (U+00C9) и Ê (U+00CA), É (U+00C9) и Ë (U+00CB), Ê "
+             "(U+00CA) и Ë (U+00CB), è (U+00E8) и é (U+00E9)")},
       {"★♠♣♥♦", "", 0, ""},
       {"a\xff"
        "b",
        "", 0, ""},  // a byte that is no UTF-8: U+FFFD prints
       // Look-alikes of two scripts: a booklet, and a caution naming them.
-      {"AА", "", 0,
-       "внимание: в алфавите есть буквы разных алфавитов, которые в кодах "
-       "выглядят одинаково: A (U+0041) и А (U+0410); читая код, их легко "
-       "спутать — оставьте из каждой пары одну\n"},
+      {"AА", "", 0, alike("A (U+0041) и А (U+0410)")},
       {"", "en,ru", 0,
-       "внимание: в алфавите есть буквы разных алфавитов, которые в кодах "
-       "выглядят одинаково: A (U+0041) и А (U+0410), B (U+0042) и В (U+0412), "
-       "C (U+0043) и С (U+0421), E (U+0045) и Е (U+0415), H (U+0048) и Н "
-       "(U+041D), K (U+004B) и К (U+041A), M (U+004D) и М (U+041C), O (U+004F) "
-       "и О (U+041E), P (U+0050) и Р (U+0420), T (U+0054) и Т (U+0422), X "
-       "(U+0058) и Х (U+0425), Y (U+0059) и У (U+0423); читая код, их легко "
-       "спутать — оставьте из каждой пары одну\n"},
+       alike(kRussianMarks +
+             ", A (U+0041) и А (U+0410), B (U+0042) и В (U+0412), C (U+0043) "
+             "и С (U+0421), E (U+0045) и Е (U+0415), H (U+0048) и Н (U+041D), "
+             "K (U+004B) и К (U+041A), M (U+004D) и М (U+041C), O (U+004F) и О "
+             "(U+041E), P (U+0050) и Р (U+0420), T (U+0054) и Т (U+0422), X "
+             "(U+0058) и Х (U+0425), Y (U+0059) и У (U+0423)")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.alphabet + " / " + row.presets);
-    std::vector<std::string> args = {"-doc", "t.typ",   "-count",
-                                     "2",    "-output", "a"};
+    // Enough codes, and long enough, for no other caution.
+    std::vector<std::string> args = {"-doc", "t.typ", "-count",  "40",
+                                     "-len", "16",    "-output", "a"};
     if (row.presets.empty()) {
       args.insert(args.end(), {"-alphabet", row.alphabet});
     } else {
@@ -356,12 +370,27 @@ TEST_F(TrustTest, NameRows) {
   std::string longest;
   while (longest.size() < kMaxNameBytes) longest += "Я";
   const std::string zwsp = "\xe2\x80\x8b";
+  std::string names24 = "Имя1";
+  for (int i = 2; i <= 24; ++i) names24 += ",Имя" + std::to_string(i);
   const struct {
     std::string name;
     int status;
     std::string err;
   } rows[] = {
       {"Мама,Папа", 0, ""},
+      // 24 names are 276 pairs: a booklet, whose 20 lines go to the first
+      // 20 pairs and leave every pair short of 20.
+      {names24, 0,
+       "внимание: на каждую пару имён только 0 строк кодов, меньше 20: при "
+       "двух проверках в месяц не хватит и на месяц; сделайте новую книгу с "
+       "-count 11040\n"},
+      {names24 + ", ,,", 0,
+       "внимание: на каждую пару имён только 0 строк кодов, меньше 20: при "
+       "двух проверках в месяц не хватит и на месяц; сделайте новую книгу с "
+       "-count 11040\n"},
+      {names24 + ",Имя25", 1,
+       "в -name больше 24 имён (их 25): у каждых двух своя страница кодов, и "
+       "больше книга не вмещает; сделайте отдельные книги для частей семьи\n"},
       {"Мама,,Папа", 0, ""},
       {"Мама, ,Папа,", 0, ""},
       {"Ма" + zwsp + "ма", 0, ""},
@@ -386,7 +415,7 @@ TEST_F(TrustTest, NameRows) {
     SCOPED_TRACE(row.name.substr(0, 40));
     testutil::removeFile(runs_.rec("args"));
     const testutil::ProcessResult r = runs_.runProgram(
-        {"-doc", doc, "-count", "2", "-output", "n", "-name", row.name});
+        {"-doc", doc, "-count", "40", "-output", "n", "-name", row.name});
     EXPECT_EQ(r.exitStatus, row.status);
     EXPECT_EQ(r.err, row.err);
     if (row.status == 0) {

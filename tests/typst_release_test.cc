@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/strings.h"
 #include "tests/pdf_util.h"
 #include "tests/test_util.h"
 
@@ -197,11 +198,13 @@ TEST_P(TypstRelease, SameBookletOnEveryRelease) {
   testutil::ProcessResult filled =
       testutil::runProcess(argv, dir.path(), {{"PATH", path}});
   ASSERT_EQ(filled.exitStatus, 0) << filled.err;
-  // The program's caution about look-alikes of two scripts (Latin and
-  // Cyrillic presets together) is no warning of the typesetter's.
-  std::string warnings = filled.err;
-  if (warnings.starts_with("внимание: в алфавите есть буквы разных")) {
-    warnings.erase(0, warnings.find('\n') + 1);
+  // The program's cautions about the booklet (look-alikes of the Latin and
+  // Cyrillic presets together, few lines) are no warnings of the
+  // typesetter's.
+  std::string warnings;
+  for (const std::string& line : splitAt(filled.err, '\n')) {
+    if (!line.empty() && !line.starts_with("внимание: "))
+      warnings += line + "\n";
   }
   EXPECT_EQ(warnings, "") << "warnings";
   const Pdf reference = readPdf(dir.path(), "booklet.pdf");

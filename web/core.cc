@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "src/alphabet.h"
+#include "src/cautions.h"
 #include "src/draw.h"
 #include "src/names.h"
 #include "src/options.h"
@@ -69,9 +70,6 @@ int run() {
   const Result<Alphabet> alphabet =
       assembleAlphabet(options.alphabet, options.alphabetPreset);
   if (!alphabet) return fail(alphabet.error().message, 1);
-  // A caution goes to standard error with the run going on; the page shows it.
-  if (const std::optional<std::string> caution = lookAlikeCaution(*alphabet))
-    std::fputs((*caution + "\n").c_str(), stderr);
   if (const Status names = checkNames(options.name); !names)
     return fail(names.error().message, 1);
   SystemRandom random;
@@ -97,6 +95,11 @@ int run() {
       std::fflush(stdout) != 0) {
     return fail("не удалось отдать документ", 1);
   }
+  // Cautions go to standard error of a run that went on, as the program's
+  // do after its final message; the page shows them.
+  for (const std::string& caution :
+       bookletCautions(*alphabet, options.count, options.len, options.name))
+    std::fputs((caution + "\n").c_str(), stderr);
   return 0;
 }
 
