@@ -311,8 +311,7 @@ const PairCase kPairCases[] = {
       {"Аня и Вера", {18, 34}},
       {"Борис и Вера", {35, 50}}},
      "Осторожно: на каждую пару только 16 строк. Если проверять два раза в "
-     "месяц, хватит месяцев на 6. Попросите того, кто делал книгу, сделать "
-     "новую, где строк больше."},
+     "месяц, хватит месяцев на 6. Попросите книгу, где строк больше."},
     {"TwoNames",
      {"-name", "Аня,Борис", "-count", "40"},
      {{"Аня и Борис", {1, 20}}},
@@ -322,8 +321,7 @@ const PairCase kPairCases[] = {
      {"-name", "Семья", "-count", "30"},
      {{"для и", {1, 15}}},
      "Осторожно: всего 15 строк. Если проверять два раза в месяц, хватит "
-     "месяцев на 5. Попросите того, кто делал книгу, сделать новую, где "
-     "строк больше."},
+     "месяцев на 5. Попросите книгу, где строк больше."},
 };
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
@@ -481,7 +479,7 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
     EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
     // In words the reader uses, with no option of the program.
     if (cyrillic) {
-      EXPECT_NE(first.find("Ask whoever made the booklet for a new one with "
+      EXPECT_NE(first.find("Ask for a new booklet with "
                            "Latin letters and digits."),
                 std::string::npos)
           << first;

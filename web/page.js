@@ -28,7 +28,7 @@ const EN = {
   title: 'Codebook',
   intro: 'Codes for a family: with them you know each other on the phone. This page makes the booklet here, in this tab: it sends nothing and keeps nothing.',
   name: 'Who uses the booklet',
-  'name-help': 'A group name or names separated by commas, for example: Family or Anya,Boris. May be left empty.',
+  'name-help': 'A group name or names separated by commas, for example: Family or Anya,Boris. At most 24 names. May be left empty.',
   template: 'Booklet',
   count: 'How many codes',
   'count-help': 'Up to 10000.',

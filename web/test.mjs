@@ -204,6 +204,8 @@ const errors = [
   { row: 'no set chosen', form: { alpha: 'presets', presets: [] }, want: 'алфавит не может быть пустым' },
   { row: 'alphabet too large', form: { alpha: 'custom', alphabet: visibleCharacters(65536) },
     want: 'алфавит слишком велик: больше 65535 различных символов' },
+  { row: 'too many names', form: { name: Array.from({ length: 25 }, (_, i) => 'Имя' + (i + 1)).join(',') },
+    want: 'в -name больше 24 имён (их 25): у каждых двух своя страница кодов, и больше книга не вмещает; сделайте отдельные книги для частей семьи' },
 ];
 for (const e of errors) {
   try {
