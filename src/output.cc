@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "src/pdf_check.h"
@@ -75,8 +77,14 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
     TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, "", &pair.placeholder));
     if (pdf == platform::NewFile::kCreated) {
       if (!source) return pair;
-      const Result<platform::NewFile> written =
-          platform::createNewFile(pair.source, doc, &pair.written);
+      Result<platform::NewFile> written = platform::NewFile::kTaken;
+      try {
+        written = platform::createNewFile(pair.source, doc, &pair.written);
+      } catch (...) {
+        // Out of memory: the driver ends the run, without the placeholder.
+        platform::removeIfEmpty(pair.pdf, pair.placeholder);
+        throw;
+      }
       if (written && *written == platform::NewFile::kCreated) return pair;
       platform::removeIfEmpty(pair.pdf, pair.placeholder);
       if (!written) return written.error();
@@ -140,6 +148,15 @@ Error interrupted(const std::string& signal, const OutputPair& pair,
   return interruption(signal, kept);
 }
 
+// One of the run's own calls failed (the typesetter's start, the feeding, a
+// check, an allocation): the run ends, and what it made goes,
+// written or not. It names no file to the user, and may hold the codes.
+Error discarded(const OutputPair& pair, bool source, Error error) {
+  platform::removeCreated(pair.pdf, pair.placeholder);
+  if (source) platform::removeCreated(pair.source, pair.written);
+  return error;
+}
+
 Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
                              const OutputOptions& options) {
   platform::ChildRun run;
@@ -157,6 +174,7 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
     run.args.push_back(options.fontPath);
   }
 
+  // Without a typesetter the source stays, to be typeset later.
   TRY_ASSIGN(program, platform::findProgram("typst"));
   run.program = std::move(program);
 
@@ -165,7 +183,9 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   if (const std::optional<std::string> signal = platform::endingSignal()) {
     return interrupted(*signal, pair, options.source, false);
   }
-  TRY_ASSIGN(end, platform::runChild(run));
+  const Result<platform::ChildEnd> ended = platform::runChild(run);
+  if (!ended) return discarded(pair, options.source, ended.error());
+  const platform::ChildEnd& end = *ended;
   // However the typesetter ended (it may have been killed after finishing),
   // a booklet it left whole is protected; the check refuses a partial one.
   if (end.interruptedBy) {
@@ -177,16 +197,22 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   // The booklet holds the codes drawn only when the typesetter read the
   // document this run wrote.
   if (options.source) {
-    TRY_ASSIGN(same, platform::holdsExactly(pair.source, pair.written, doc));
-    if (!same) {
+    const Result<bool> same =
+        platform::holdsExactly(pair.source, pair.written, doc);
+    if (!same) return discarded(pair, options.source, same.error());
+    if (!*same) {
       return Error{"файл " + pair.source +
                    " подменен: это не документ, который составила программа; "
                    "файл " +
                    pair.pdf + " оставлен как есть"};
     }
   }
-  TRY_ASSIGN(
-      made, platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder));
+  const Result<platform::ProtectResult> protectedPdf =
+      platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder);
+  if (!protectedPdf) {
+    return discarded(pair, options.source, protectedPdf.error());
+  }
+  const platform::ProtectResult& made = *protectedPdf;
   switch (made.state) {
     case platform::FileState::kProtected:
       break;
@@ -245,8 +271,16 @@ Result<OutputResult> produceOutput(const std::string& doc,
                  " не оканчивается именем файла"};
   }
   TRY_ASSIGN(pair, reservePair(options.base, doc, options.source));
-  Result<OutputResult> result = typeset(pair, doc, options);
-  // Only the empty placeholder goes; whatever the typesetter wrote stays.
+  Result<OutputResult> result = Error{""};
+  try {
+    result = typeset(pair, doc, options);
+  } catch (const std::bad_alloc&) {
+    return discarded(pair, options.source, Error{"не хватает памяти"});
+  } catch (const std::length_error&) {
+    return discarded(pair, options.source, Error{"не хватает памяти"});
+  }
+  // Where the typesetter failed, only the empty placeholder goes: whatever
+  // it wrote stays for a look, and so does the source it was given.
   if (!result) platform::removeIfEmpty(pair.pdf, pair.placeholder);
   return result;
 }
