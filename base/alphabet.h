@@ -1,7 +1,8 @@
 // The alphabet codes are drawn from and printed with: an ordered list of
-// distinct Unicode code points, 1 to kMaxAlphabet of them. Only the alphabet
-// assembly (src/alphabet.h) makes one, so whoever holds one may rely on that
-// without a check of their own.
+// distinct Unicode code points, 1 to kMaxAlphabet of them. Its one maker
+// keeps those rules, so whoever holds one may rely on them without a check of
+// their own; which characters may print in a code is the alphabet assembly's
+// question (src/alphabet.h).
 #ifndef CODEBOOK_BASE_ALPHABET_H_
 #define CODEBOOK_BASE_ALPHABET_H_
 
@@ -32,10 +33,11 @@ class Alphabet {
     return characters_.end();
   }
 
+  // The characters in their order, repeats dropped at their later places.
+  // None left, or more than kMaxAlphabet different ones, is an error.
+  static Result<Alphabet> make(std::u32string_view characters);
+
  private:
-  // Its one maker, which keeps the rules above.
-  friend Result<Alphabet> assembleAlphabet(std::string_view alphabet,
-                                           std::string_view presets);
   explicit Alphabet(std::vector<char32_t> characters)
       : characters_(std::move(characters)) {}
 

@@ -93,10 +93,7 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
   } else {
     text = alphabet;
   }
-  if (text.empty()) return Error{"алфавит не может быть пустым"};
-
-  std::vector<char32_t> result;
-  std::unordered_set<char32_t> seen;
+  std::u32string characters;
   std::size_t place = 0;  // of the character in the text, from 1
   for (std::size_t pos = 0, size = 0; pos < text.size(); pos += size) {
     const char32_t c = utf8::decodeAt(text, pos, &size);
@@ -106,15 +103,9 @@ Result<Alphabet> assembleAlphabet(std::string_view alphabet,
                    std::to_string(place) + " алфавита не годится для кодов: " +
                    std::string(*why) + "; уберите его из -alphabet"};
     }
-    if (seen.insert(c).second) {
-      if (result.size() == kMaxAlphabet) {
-        return Error{"алфавит слишком велик: больше " +
-                     std::to_string(kMaxAlphabet) + " различных символов"};
-      }
-      result.push_back(c);
-    }
+    characters += c;
   }
-  return Alphabet(std::move(result));
+  return Alphabet::make(characters);
 }
 
 }  // namespace codebook

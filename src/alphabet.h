@@ -20,11 +20,11 @@ bool isBlank(char32_t c);
 // in particular, and a combining mark prints on its neighbour.
 std::optional<std::string_view> whyUnprintable(char32_t c);
 
-// The only maker of an Alphabet. Presets, when given, replace the alphabet
-// text entirely. Repeats are dropped at their later places; the order is
-// kept. An empty text, one holding a character whyUnprintable refuses (named
-// by code point and place), or one of more than kMaxAlphabet distinct
-// characters, is an error.
+// The Alphabet of the options, made by Alphabet::make. Presets, when given,
+// replace the alphabet text entirely. Repeats are dropped at their later
+// places; the order is kept. An empty text, one holding a character
+// whyUnprintable refuses (named by code point and place), or one of more than
+// kMaxAlphabet distinct characters, is an error.
 Result<Alphabet> assembleAlphabet(std::string_view alphabet,
                                   std::string_view presets);
 

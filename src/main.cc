@@ -91,10 +91,16 @@ int run(int argc, char** argv) {
   const platform::EndingSignals held;
   const OutputResult out = orFatal(produceOutput(
       doc, OutputOptions{options.output, options.source, options.fontPath}));
-  if (out.warning) platform::writeStderr(*out.warning + "\n");
+  // From here on the booklet is saved: the texts go out in pieces, since
+  // joining them could run out of memory and end the run unnamed.
+  if (out.warning) {
+    platform::writeStderr(*out.warning);
+    platform::writeStderr("\n");
+  }
   // Nobody would learn the file's name otherwise.
-  const Status told =
-      platform::writeStdout("Файл сохранен под именем " + out.pdfPath + "\n");
+  Status told = platform::writeStdout("Файл сохранен под именем ");
+  if (told) told = platform::writeStdout(out.pdfPath);
+  if (told) told = platform::writeStdout("\n");
   if (!told) {
     fatal(Error{
         "файл " + out.pdfPath +

@@ -1,11 +1,12 @@
 #include "src/output.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <string_view>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "src/pdf_check.h"
 #include "src/platform/files.h"
 #include "src/platform/subprocess.h"
 #include "src/quote.h"
@@ -76,8 +77,14 @@ Result<OutputPair> reservePair(const std::string& base, const std::string& doc,
     TRY_ASSIGN(pdf, platform::createNewFile(pair.pdf, "", &pair.placeholder));
     if (pdf == platform::NewFile::kCreated) {
       if (!source) return pair;
-      const Result<platform::NewFile> written =
-          platform::createNewFile(pair.source, doc, &pair.written);
+      Result<platform::NewFile> written = platform::NewFile::kTaken;
+      try {
+        written = platform::createNewFile(pair.source, doc, &pair.written);
+      } catch (...) {
+        // Out of memory: the driver ends the run, without the placeholder.
+        platform::removeIfEmpty(pair.pdf, pair.placeholder);
+        throw;
+      }
       if (written && *written == platform::NewFile::kCreated) return pair;
       platform::removeIfEmpty(pair.pdf, pair.placeholder);
       if (!written) return written.error();
@@ -99,48 +106,6 @@ std::string asArgument(const std::string& path) {
 // hidden ".pdf" in source mode, which the typesetter names ".typ.pdf".
 bool hasEmptyLastPart(const std::string& base) {
   return base.empty() || platform::isSeparator(base.back());
-}
-
-// Blanks of a PDF: they separate its tokens and may follow its end.
-constexpr std::string_view kPdfBlanks(" \t\r\n\f\0", 6);
-// How much of the file's end is searched for "startxref", and how much of
-// the section it points at is read: the dictionary of a cross-reference
-// stream is short, its data follows "stream".
-constexpr std::size_t kPdfTailBytes = 1024;
-constexpr std::size_t kPdfSectionBytes = 1024;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Skips digits, then blanks; false when there were none of either.
-bool skipNumber(std::string_view& text) {
-  std::size_t n = 0;
-  while (n < text.size() && isDigit(text[n])) ++n;
-  const std::size_t blanks = text.find_first_not_of(kPdfBlanks, n);
-  if (n == 0 || blanks == n || blanks == std::string_view::npos) return false;
-  text.remove_prefix(blanks);
-  return true;
-}
-
-// A cross-reference table ("xref" and a line end) or a cross-reference
-// stream ("12 0 obj", a dictionary with /Type /XRef, "stream").
-bool isCrossReference(std::string_view section) {
-  if (section.starts_with("xref") && section.size() > 4 &&
-      kPdfBlanks.find(section[4]) != std::string_view::npos) {
-    return true;
-  }
-  if (!skipNumber(section) || !skipNumber(section) ||
-      !section.starts_with("obj")) {
-    return false;
-  }
-  section.remove_prefix(3);
-  const std::size_t stream = section.find("stream");
-  if (stream == std::string_view::npos) return false;
-  std::string dictionary;
-  for (const char c : section.substr(0, stream)) {
-    if (kPdfBlanks.find(c) == std::string_view::npos) dictionary += c;
-  }
-  return dictionary.starts_with("<<") &&
-         dictionary.find("/Type/XRef") != std::string::npos;
 }
 
 // Where the output goes: the base's directory part, or the current one.
@@ -183,6 +148,15 @@ Error interrupted(const std::string& signal, const OutputPair& pair,
   return interruption(signal, kept);
 }
 
+// One of the run's own calls failed (the typesetter's start, the feeding, a
+// check, an allocation): the run ends, and what it made goes,
+// written or not. It names no file to the user, and may hold the codes.
+Error discarded(const OutputPair& pair, bool source, Error error) {
+  platform::removeCreated(pair.pdf, pair.placeholder);
+  if (source) platform::removeCreated(pair.source, pair.written);
+  return error;
+}
+
 Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
                              const OutputOptions& options) {
   platform::ChildRun run;
@@ -200,6 +174,7 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
     run.args.push_back(options.fontPath);
   }
 
+  // Without a typesetter the source stays, to be typeset later.
   TRY_ASSIGN(program, platform::findProgram("typst"));
   run.program = std::move(program);
 
@@ -208,7 +183,9 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   if (const std::optional<std::string> signal = platform::endingSignal()) {
     return interrupted(*signal, pair, options.source, false);
   }
-  TRY_ASSIGN(end, platform::runChild(run));
+  const Result<platform::ChildEnd> ended = platform::runChild(run);
+  if (!ended) return discarded(pair, options.source, ended.error());
+  const platform::ChildEnd& end = *ended;
   // However the typesetter ended (it may have been killed after finishing),
   // a booklet it left whole is protected; the check refuses a partial one.
   if (end.interruptedBy) {
@@ -220,16 +197,22 @@ Result<OutputResult> typeset(const OutputPair& pair, const std::string& doc,
   // The booklet holds the codes drawn only when the typesetter read the
   // document this run wrote.
   if (options.source) {
-    TRY_ASSIGN(same, platform::holdsExactly(pair.source, pair.written, doc));
-    if (!same) {
+    const Result<bool> same =
+        platform::holdsExactly(pair.source, pair.written, doc);
+    if (!same) return discarded(pair, options.source, same.error());
+    if (!*same) {
       return Error{"файл " + pair.source +
                    " подменен: это не документ, который составила программа; "
                    "файл " +
                    pair.pdf + " оставлен как есть"};
     }
   }
-  TRY_ASSIGN(
-      made, platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder));
+  const Result<platform::ProtectResult> protectedPdf =
+      platform::makeReadOnly(pair.pdf, isCompletePdf, &pair.placeholder);
+  if (!protectedPdf) {
+    return discarded(pair, options.source, protectedPdf.error());
+  }
+  const platform::ProtectResult& made = *protectedPdf;
   switch (made.state) {
     case platform::FileState::kProtected:
       break;
@@ -273,46 +256,6 @@ std::string exitStatusText(std::uint32_t status) {
   return "exit status 0x" + hex;
 }
 
-Result<bool> isCompletePdf(std::uint64_t size, const platform::ReadAt& read) {
-  // The header: "%PDF-" and a version.
-  TRY_ASSIGN(head, read(0, 8));
-  if (!head.starts_with("%PDF-") || head.size() < 6 || !isDigit(head[5])) {
-    return false;
-  }
-  // The end: "startxref", the offset, "%%EOF", then only blanks.
-  const std::size_t tailSize =
-      static_cast<std::size_t>(std::min<std::uint64_t>(size, kPdfTailBytes));
-  TRY_ASSIGN(tail, read(size - tailSize, tailSize));
-  std::string_view end = tail;
-  const std::size_t last = end.find_last_not_of(kPdfBlanks);
-  if (last == std::string_view::npos) return false;
-  end = end.substr(0, last + 1);
-  if (!end.ends_with("%%EOF")) return false;
-  end.remove_suffix(5);
-  const std::size_t digitsEnd = end.find_last_not_of(kPdfBlanks);
-  if (digitsEnd == std::string_view::npos || digitsEnd + 1 == end.size()) {
-    return false;
-  }
-  std::size_t digitsStart = digitsEnd + 1;
-  while (digitsStart > 0 && isDigit(end[digitsStart - 1])) --digitsStart;
-  const std::size_t digits = digitsEnd + 1 - digitsStart;
-  if (digits == 0 || digits > 19) return false;
-  std::uint64_t offset = 0;
-  for (std::size_t i = digitsStart; i <= digitsEnd; ++i) {
-    offset = offset * 10 + static_cast<std::uint64_t>(end[i] - '0');
-  }
-  end = end.substr(0, digitsStart);
-  const std::size_t keywordEnd = end.find_last_not_of(kPdfBlanks);
-  if (keywordEnd == std::string_view::npos || keywordEnd + 1 == end.size() ||
-      !end.substr(0, keywordEnd + 1).ends_with("startxref")) {
-    return false;
-  }
-  // What the offset points at, inside the file and after the header.
-  if (offset < 8 || offset >= size) return false;
-  TRY_ASSIGN(section, read(offset, kPdfSectionBytes));
-  return isCrossReference(section);
-}
-
 Status checkOutputDirectory(const std::string& base) {
   TRY_ASSIGN(open, platform::openToOthers(directoryOf(base)));
   if (!open) return Ok{};
@@ -328,8 +271,16 @@ Result<OutputResult> produceOutput(const std::string& doc,
                  " не оканчивается именем файла"};
   }
   TRY_ASSIGN(pair, reservePair(options.base, doc, options.source));
-  Result<OutputResult> result = typeset(pair, doc, options);
-  // Only the empty placeholder goes; whatever the typesetter wrote stays.
+  Result<OutputResult> result = Error{""};
+  try {
+    result = typeset(pair, doc, options);
+  } catch (const std::bad_alloc&) {
+    return discarded(pair, options.source, Error{"не хватает памяти"});
+  } catch (const std::length_error&) {
+    return discarded(pair, options.source, Error{"не хватает памяти"});
+  }
+  // Where the typesetter failed, only the empty placeholder goes: whatever
+  // it wrote stays for a look, and so does the source it was given.
   if (!result) platform::removeIfEmpty(pair.pdf, pair.placeholder);
   return result;
 }

@@ -33,14 +33,6 @@ Result<OutputResult> produceOutput(const std::string& doc,
 // booklet there could be proven the program's own.
 Status checkOutputDirectory(const std::string& base);
 
-// Whether a file of this size, which read shows, is a whole PDF as a reader
-// finds its way into it: the header "%PDF-" and a version at the start;
-// "startxref", an offset and "%%EOF" at the end, where only blanks may
-// follow; and at that offset, inside the file, a cross-reference table or
-// stream. A typesetter that reports success over anything else would have it
-// pass for a booklet.
-Result<bool> isCompletePdf(std::uint64_t size, const platform::ReadAt& read);
-
 // "exit status N", in hexadecimal from 65536 up, where a status is more
 // likely an error code of the system than a number the program chose.
 std::string exitStatusText(std::uint32_t status);

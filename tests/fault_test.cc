@@ -1,14 +1,20 @@
 // Faults injected into real runs of the program: a broken random source, a
 // wait that fails while the typesetter is fed, a file-size limit while the
 // source is written, a slow typesetter, two runs racing for the same output
-// names, and too little memory.
+// names, too little memory, and every allocation and file call failing in
+// turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/fake_typst/fake_typst.h"
+#include "tests/golden.h"
 #include "tests/test_util.h"
 
 namespace codebook {
@@ -114,6 +120,124 @@ TEST_F(FaultTest, RacingRunsNeverShareASourceFile) {
     EXPECT_EQ(source.find("/* codes */"), source.rfind("/* codes */"));
     EXPECT_EQ(testutil::readFile(runs_.work(std::string(base) + ".pdf")),
               fake_typst::pdfStub(source));
+  }
+}
+
+// Whether text is one line the program ends a run with: its own Russian
+// words, or a system error ("op path: system message").
+bool isOneMessage(const std::string& text) {
+  if (text.empty() || text.back() != '\n' ||
+      text.find('\n') != text.size() - 1) {
+    return false;
+  }
+  const bool russian = text.find("\xD0") != std::string::npos ||
+                       text.find("\xD1") != std::string::npos;
+  return russian || text.find(": ") != std::string::npos;
+}
+
+// The files in dir, by name.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The k-th allocation or the k-th file call of the program fails, for
+// k = 1, 2, … until the run gets past the last one and succeeds (SQLite's
+// sweep). Every failure ends the run with status 1, one message and nothing
+// left in the output's directory; a failure the program can live with (a
+// booklet that could not be made read-only) ends it with the booklet named.
+// The stand-in typesetter stands for Typst, whose own failures other tests
+// play: the sweep is about the program's calls, and it takes one run per
+// call.
+TEST_F(FaultTest, EveryFailingCallInTurn) {
+  // A run of these options makes some 250 allocations and 50 file calls; the
+  // bound is ten times that, and only ends a sweep that something keeps from
+  // ever succeeding (a call that fails every time once counted past).
+  constexpr int kMaxCalls = 3000;
+  testutil::writeFile(runs_.work("t.typ"), testutil::kNamedTemplate);
+  const struct {
+    std::string name;
+    std::string library;
+    std::string variable;  // CODEBOOK_FAIL_{name}_AT and _COUNT
+    std::vector<std::string> args;
+  } sweeps[] = {
+      {"allocation",
+       FAILING_MALLOC,
+       "CODEBOOK_FAIL_ALLOC",
+       {"-count", "3", "-name", "Анна"}},
+      {"allocation, source kept",
+       FAILING_MALLOC,
+       "CODEBOOK_FAIL_ALLOC",
+       {"-count", "3", "-source"}},
+      {"file call",
+       FILE_CALLS,
+       "CODEBOOK_FAIL_FILE_CALL",
+       {"-count", "3", "-name", "Анна"}},
+      {"file call, source kept",
+       FILE_CALLS,
+       "CODEBOOK_FAIL_FILE_CALL",
+       {"-count", "3", "-source"}},
+  };
+  for (const auto& sweep : sweeps) {
+    if (sweep.library == FAILING_MALLOC && testutil::sanitized()) continue;
+    SCOPED_TRACE(sweep.name);
+    const bool isSource = std::ranges::count(sweep.args, "-source") != 0;
+    const std::string countFile = runs_ / "calls";
+    int failed = 0, tolerated = 0, k = 1;
+    std::map<std::string, int> messages;
+    for (;; ++k) {
+      ASSERT_LE(k, kMaxCalls) << "no run succeeded";
+      SCOPED_TRACE("k = " + std::to_string(k));
+      const auto r =
+          run(sweep.args, {{"LD_PRELOAD", sweep.library},
+                           {sweep.variable + "_AT", std::to_string(k)},
+                           {sweep.variable + "_COUNT", countFile},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+      const std::string count = testutil::readFile(countFile);
+      testutil::removeFile(countFile);
+      const bool reached = std::stoi(count) >= k;
+      if (r.exitStatus == 0) {
+        // A name whose query failed is passed over for the next one.
+        const std::string saved = kSaved;
+        ASSERT_TRUE(r.out.starts_with(saved) && r.out.ends_with(".pdf\n"))
+            << r.out;
+        const std::string pdf =
+            r.out.substr(saved.size(), r.out.size() - saved.size() - 1);
+        EXPECT_TRUE(testutil::exists(runs_.work(pdf)));
+        for (const std::string& name : filesIn(runs_.work(""))) {
+          if (name != "t.typ") testutil::removeFile(runs_.work(name));
+        }
+        if (!reached) break;
+        ++tolerated;
+        ++messages[r.err.empty() ? "(none)\n" : r.err];
+        continue;
+      }
+      ++failed;
+      ++messages[r.err];
+      EXPECT_EQ(r.exitStatus, 1) << r.err;
+      EXPECT_TRUE(isOneMessage(r.err)) << r.err;
+      EXPECT_EQ(r.out, "");
+      // Where the typesetter seems missing (a query on the way failed), the
+      // source stays to be typeset later, as without a typesetter.
+      std::vector<std::string> left = filesIn(runs_.work(""));
+      std::erase(left, "t.typ");
+      for (const std::string& name : left) {
+        testutil::removeFile(runs_.work(name));
+      }
+      if (r.err == std::string(kNotFound) + "\n" && isSource) {
+        std::erase(left, "out.typ");
+      }
+      EXPECT_EQ(left, std::vector<std::string>{}) << r.err;
+      if (testing::Test::HasFailure()) return;
+    }
+    std::cout << sweep.name << ": " << k - 1 << " calls, " << failed
+              << " runs failed, " << tolerated << " went on\n";
+    for (const auto& [message, times] : messages) {
+      std::cout << "  " << times << " x " << message;
+    }
   }
 }
 

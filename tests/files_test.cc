@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "src/platform/system_error.h"
 #include "tests/test_util.h"
@@ -169,17 +170,19 @@ TEST_F(FilesTest, MakeReadOnlyTouchesOnlyARegularFile) {
   EXPECT_EQ(deep.error().message, "open file/below: Not a directory");
 }
 
+// Creates a new file and gives its identity.
+platform::FileId create(const char* path, std::string_view data) {
+  platform::FileId id;
+  const Result<platform::NewFile> made =
+      platform::createNewFile(path, data, &id);
+  EXPECT_OK(made);
+  if (made) {
+    EXPECT_EQ(*made, platform::NewFile::kCreated) << path;
+  }
+  return id;
+}
+
 TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
-  const auto create = [](const char* path, std::string_view data) {
-    platform::FileId id;
-    const Result<platform::NewFile> made =
-        platform::createNewFile(path, data, &id);
-    EXPECT_OK(made);
-    if (made) {
-      EXPECT_EQ(*made, platform::NewFile::kCreated) << path;
-    }
-    return id;
-  };
   const platform::FileId empty = create("empty", "");
   const platform::FileId full = create("full", "x");
   const platform::FileId target = create("target", "");
@@ -202,6 +205,24 @@ TEST_F(FilesTest, RemoveIfEmptyLeavesEverythingElse) {
   EXPECT_TRUE(testutil::exists("link"));
   EXPECT_TRUE(testutil::exists("target"));
   EXPECT_TRUE(testutil::exists("replaced"));
+}
+
+// After a failure of the run's own, what it created goes whatever it holds;
+// a link or a file that took the name stays.
+TEST_F(FilesTest, RemoveCreatedTakesOnlyTheFileCreated) {
+  const platform::FileId full = create("full", "x");
+  const platform::FileId target = create("target", "x");
+  fs::create_symlink("target", "link");
+  const platform::FileId replaced = create("replaced", "x");
+  testutil::writeFile("other", "y");
+  fs::rename("other", "replaced");
+  const std::pair<const char*, platform::FileId> cases[] = {
+      {"full", full}, {"link", target}, {"replaced", replaced}};
+  for (const auto& [path, id] : cases) platform::removeCreated(path, id);
+  EXPECT_FALSE(testutil::exists("full"));
+  EXPECT_TRUE(testutil::exists("link"));
+  EXPECT_TRUE(testutil::exists("target"));
+  EXPECT_EQ(testutil::readFile("replaced"), "y");
 }
 
 }  // namespace

@@ -213,9 +213,13 @@ Result<std::optional<FileAccess>> examineFile(const std::string& path,
     return std::optional<FileAccess>();
   }
   *where = std::move(at);
-  return std::optional<FileAccess>(
-      FileAccess{userName(st.st_uid), other(st.st_uid),
-                 (st.st_mode & (S_IWGRP | S_IWOTH)) != 0});
+  const bool ownedByOther = other(st.st_uid);
+  const bool writableByOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  // The user database is read only for a refusal: glibc's lookup aborts or
+  // crashes when an allocation fails inside it.
+  return std::optional<FileAccess>(FileAccess{
+      ownedByOther || writableByOthers ? userName(st.st_uid) : std::string(),
+      ownedByOther, writableByOthers});
 }
 
 namespace {
@@ -227,9 +231,8 @@ UniqueFd openNoFollow(const std::string& path) {
       openRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
-}  // namespace
-
-void removeIfEmpty(const std::string& path, const FileId& created) {
+// The two removals of a file this run created; only it is ever removed.
+void removeIf(const std::string& path, const FileId& created, bool onlyEmpty) {
   const UniqueFd file = openNoFollow(path);
   if (!file.valid()) return;
   const int fd = file.get();
@@ -237,7 +240,7 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
   struct stat named;
   // Held open, the file keeps its identity: no other file can take it.
   if (::fstat(fd, &opened) != 0 || idOf(opened) != created ||
-      !S_ISREG(opened.st_mode) || opened.st_size != 0) {
+      !S_ISREG(opened.st_mode) || (onlyEmpty && opened.st_size != 0)) {
     return;
   }
   // There is no removal through a descriptor: the name must still lead to
@@ -248,6 +251,16 @@ void removeIfEmpty(const std::string& path, const FileId& created) {
   // remove or replace the run's files anyway.
   if (::lstat(path.c_str(), &named) != 0 || idOf(named) != created) return;
   ::unlink(path.c_str());
+}
+
+}  // namespace
+
+void removeIfEmpty(const std::string& path, const FileId& created) {
+  removeIf(path, created, true);
+}
+
+void removeCreated(const std::string& path, const FileId& created) {
+  removeIf(path, created, false);
 }
 
 namespace {

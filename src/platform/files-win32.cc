@@ -204,21 +204,30 @@ Result<std::string> readAt(HANDLE file, const std::string& path,
   return data;
 }
 
-}  // namespace
-
-void removeIfEmpty(const std::string& path, const FileId& created) {
+// The two removals of a file this run created; only it is ever removed.
+void removeIf(const std::string& path, const FileId& created, bool onlyEmpty) {
   Handle file(openEntry(path, DELETE | FILE_READ_ATTRIBUTES));
   if (!file.valid()) return;
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file.get(), &info) ||
-      idOf(info) != created || !isPlainFile(info) || info.nFileSizeHigh != 0 ||
-      info.nFileSizeLow != 0) {
+      idOf(info) != created || !isPlainFile(info) ||
+      (onlyEmpty && (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0))) {
     return;
   }
   // Removed through the handle just checked, whatever the name leads to now.
   FILE_DISPOSITION_INFO dispose{TRUE};
   ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose,
                                sizeof dispose);
+}
+
+}  // namespace
+
+void removeIfEmpty(const std::string& path, const FileId& created) {
+  removeIf(path, created, true);
+}
+
+void removeCreated(const std::string& path, const FileId& created) {
+  removeIf(path, created, false);
 }
 
 // Windows keeps who may change a folder in its access list, which this

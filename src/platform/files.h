@@ -64,6 +64,12 @@ Result<NewFile> createNewFile(const std::string& path, std::string_view data,
 // written into it. Anything else stays, and failures are ignored.
 void removeIfEmpty(const std::string& path, const FileId& created);
 
+// Removes the file at path only while it is the regular file created as
+// `created`, whatever it holds: what a run made before one of its own calls
+// failed is no result, names no file to the user and may hold the codes.
+// Anything else stays, and failures are ignored.
+void removeCreated(const std::string& path, const FileId& created);
+
 // The directory itself or the first of its parents (after links are
 // resolved) in which another user could remove or rename what this one
 // creates: one writable by its group or by everyone without the sticky bit,
@@ -75,7 +81,9 @@ Result<std::optional<std::string>> openToOthers(const std::string& dir);
 
 // Who could change a file that is read as given, as the system tells it.
 struct FileAccess {
-  std::string owner;      // the owner's user name, or its number
+  // The owner's user name, or its number; may be empty when neither flag
+  // below is set, since no message then names it.
+  std::string owner;
   bool ownedByOther;      // by another user who is not the administrator
   bool writableByOthers;  // its group or everyone may write it
 };

@@ -16,35 +16,21 @@
 #include <vector>
 
 #include "base/result.h"
+#include "src/platform/unique_handle.h"
 
 namespace codebook::platform::win32 {
 
-// Owns one handle and closes it when it goes.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { reset(); }
-  Handle(Handle&& other) noexcept : h_(other.release()) {}
-  Handle& operator=(Handle&& other) noexcept {
-    reset(other.release());
-    return *this;
+// Owns one handle and closes it when it goes. A null handle, which some
+// calls return on failure, is as invalid as INVALID_HANDLE_VALUE.
+struct HandleTraits {
+  using Value = HANDLE;
+  static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+  static bool valid(HANDLE h) {
+    return h != INVALID_HANDLE_VALUE && h != nullptr;
   }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-  // Gives the handle up, e.g. so that its close can be checked.
-  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
-  void reset(HANDLE h = INVALID_HANDLE_VALUE) {
-    if (valid()) ::CloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HANDLE h_ = INVALID_HANDLE_VALUE;
+  static BOOL close(HANDLE h) { return ::CloseHandle(h); }
 };
+using Handle = UniqueHandle<HandleTraits>;
 
 // Owns memory the system allocated for the caller with LocalAlloc (a
 // message, a security identifier's text, a split command line, a security
