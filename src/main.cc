@@ -86,6 +86,10 @@ int run(int argc, char** argv) {
   if (!options.name.empty())
     doc = orFatal(typst::InsertName(doc, options.name));
 
+  // Made before the booklet, so that running out of memory for them cannot
+  // end a run whose booklet is saved.
+  const std::vector<std::string> cautions =
+      bookletCautions(alphabet, options.count, options.len, options.name);
   // From the names taken to the final message, a signal that would end the
   // run is held, so that the run can say what it leaves.
   const platform::EndingSignals held;
@@ -108,9 +112,10 @@ int run(int argc, char** argv) {
   }
   // After the file's name, where the one who made the booklet reads them
   // last: what page 1 warns its reader of, with the options that mend it.
-  for (const std::string& caution :
-       bookletCautions(alphabet, options.count, options.len, options.name))
-    platform::writeStderr(caution + "\n");
+  for (const std::string& caution : cautions) {
+    platform::writeStderr(caution);
+    platform::writeStderr("\n");
+  }
   // One that came during the message: the booklet is named; the run still
   // ends the way the signal asked.
   platform::endAsInterrupted();
