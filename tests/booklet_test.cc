@@ -98,7 +98,8 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
       const std::string& n = all[i];
       return i + 1 < all.size() && n.size() >= 2 && n.back() == '.' &&
              n.find_first_not_of("0123456789") == n.size() - 1 &&
-             (all[i + 1] == kTick || all[i + 1] == kContinued);
+             (all[i + 1] == kTick || all[i + 1] == kContinued ||
+              all[i + 1] == kRightMark);
     };
     for (std::size_t start = 0; start < all.size();) {
       std::size_t end = start + 1;
@@ -189,7 +190,8 @@ std::vector<long> entriesOf(const Page& page) {
         w.text.find_first_not_of("0123456789") != w.text.size() - 1)
       continue;
     const Word* next = wordAfter(page, w);
-    if (next != nullptr && (next->text == kTick || next->text == kContinued))
+    if (next != nullptr && (next->text == kTick || next->text == kContinued ||
+                            next->text == kRightMark))
       numbers.push_back(std::stol(w.text));
   }
   return numbers;
@@ -811,11 +813,15 @@ void checkCopy(const Case& c, const std::string& dir,
   }
   EXPECT_EQ(textOf(pages[0]).find("… ") != std::string::npos,
             c.footerShortened);
-  // A member's copy says whose it is on its first page.
+  // A member's copy says whose it is in its head, on page 1 unless names
+  // too many for it push the line on to page 2.
   if (copy.holder) {
-    EXPECT_NE(unspaced(textOf(pages[0]))
-                  .find(unspaced(language.holder + *copy.holder)),
-              std::string::npos);
+    const std::string label = unspaced(language.holder + *copy.holder);
+    EXPECT_TRUE(
+        unspaced(textOf(pages[0])).find(label) != std::string::npos ||
+        (c.footerShortened &&
+         unspaced(textOf(pages.at(1))).find(label) != std::string::npos))
+        << label;
   }
 }
 
