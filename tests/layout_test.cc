@@ -128,6 +128,8 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
     return false;
   };
   for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    // The blank page after a copy of an odd number of pages ends a run.
+    if (pages[p].words.empty() || pages[p + 1].words.empty()) continue;
     if (runOf(pages[p]) != runOf(pages[p + 1])) continue;
     const int bottom = footerOf(p);
     ASSERT_GT(bottom, top) << "page " << p + 1;
