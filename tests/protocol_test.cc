@@ -338,8 +338,7 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
       const std::size_t k = copies.size();
       copies.emplace_back();
       if (c.holders.empty()) {
-        EXPECT_NE(text.find("Напечатайте по экземпляру на каждого своего."),
-                  std::string::npos)
+        EXPECT_NE(text.find("Книга кодов экземпляр каждому"), std::string::npos)
             << text;
       } else if (k < c.holders.size()) {
         EXPECT_NE(text.find("экземпляр: " + c.holders[k]), std::string::npos)
