@@ -98,7 +98,8 @@ std::vector<ShownCode> codesOfText(const std::string& raw,
       const std::string& n = all[i];
       return i + 1 < all.size() && n.size() >= 2 && n.back() == '.' &&
              n.find_first_not_of("0123456789") == n.size() - 1 &&
-             (all[i + 1] == kTick || all[i + 1] == kContinued);
+             (all[i + 1] == kTick || all[i + 1] == kContinued ||
+              all[i + 1] == kRightMark);
     };
     for (std::size_t start = 0; start < all.size();) {
       std::size_t end = start + 1;
@@ -189,7 +190,8 @@ std::vector<long> entriesOf(const Page& page) {
         w.text.find_first_not_of("0123456789") != w.text.size() - 1)
       continue;
     const Word* next = wordAfter(page, w);
-    if (next != nullptr && (next->text == kTick || next->text == kContinued))
+    if (next != nullptr && (next->text == kTick || next->text == kContinued ||
+                            next->text == kRightMark))
       numbers.push_back(std::stol(w.text));
   }
   return numbers;
@@ -569,28 +571,25 @@ std::set<long> pairEnds(long codes, const std::vector<std::string>& args) {
   return ends;
 }
 
-class BookletCase : public Booklet, public testing::WithParamInterface<Case> {};
+// One copy of a booklet: its pages, from its page 1, the PDF's pages they
+// are (from 1), whose copy it is, and the lines of codes it holds.
+struct Copy {
+  std::vector<Page> pages;
+  std::size_t firstPdfPage = 0, lastPdfPage = 0;
+  std::optional<std::string> holder;
+  std::vector<long> lines;
+};
 
-// Every code whole, two to a line, in order, inside the page and large
-// enough to read; every page numbered and marked with the booklet's
+// Every code of `lines` whole, two to a line, in order, inside the page and
+// large enough to read; every page numbered and marked with the booklet's
 // labelled fingerprint; every page of codes naming the lines it holds, and
 // full but the last of each pair; the protocol in full.
-TEST_P(BookletCase, FitsThePage) {
-  const Case& c = GetParam();
+void checkCopy(const Case& c, const std::string& dir,
+               const std::vector<std::string>& codes, const Copy& copy,
+               const std::string& fingerprint) {
   const Language& language = *c.language;
-  const std::string dir = dir_.path();
-  const auto r = run(dir, c.args, c.file);
-  ASSERT_EQ(r.exitStatus, 0) << r.err;
-  const std::vector<std::string> codes =
-      pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
-  const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
+  const std::vector<Page>& pages = copy.pages;
   ASSERT_FALSE(pages.empty());
-  // The booklet is set in the template's language alone.
-  EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
-            std::vector<std::string>{language.code});
-
-  const std::string fingerprint = fingerprintOf(pages[0], language);
-  EXPECT_TRUE(looksLikeAFingerprint(fingerprint, language)) << fingerprint;
   std::size_t lastCodePage = 0;
   std::vector<std::size_t> codePages;
   const std::set<long> ends = pairEnds(static_cast<long>(codes.size()), c.args);
@@ -702,15 +701,17 @@ TEST_P(BookletCase, FitsThePage) {
   for (const std::string& code : codes) {
     for (const std::string& ch : characters(code)) codeChars.insert(ch);
   }
-  const std::vector<ShownCode> shown =
-      codesOfText(pdf::withoutDigitMarks(
-                      pdf::tool(dir, {"pdftotext", "-raw", "out.pdf", "-"})),
-                  codeChars);
-  ASSERT_EQ(shown.size(), codes.size() / 2);
+  const std::vector<ShownCode> shown = codesOfText(
+      pdf::withoutDigitMarks(pdf::tool(
+          dir, {"pdftotext", "-raw", "-f", std::to_string(copy.firstPdfPage),
+                "-l", std::to_string(copy.lastPdfPage), "out.pdf", "-"})),
+      codeChars);
+  ASSERT_EQ(shown.size(), copy.lines.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    ASSERT_EQ(shown[i].number, static_cast<long>(i + 1));
-    ASSERT_EQ(shown[i].text, codes[2 * i] + codes[2 * i + 1])
-        << "line " << i + 1;
+    const long n = copy.lines[i];
+    ASSERT_EQ(shown[i].number, n);
+    ASSERT_EQ(shown[i].text, codes[2 * n - 2] + codes[2 * n - 1])
+        << "line " << n;
   }
 
   // The box on page 1, the part read at the meeting from the last page of
@@ -748,6 +749,32 @@ TEST_P(BookletCase, FitsThePage) {
            {language.lineLegend, language.dictation, language.callAskingTitle})
         EXPECT_EQ(text.find(other), std::string::npos) << "page " << p + 1;
     }
+    // The card by the phone, the copy's last leaf: the one who asks from
+    // the front of a leaf (an odd page), the one asked after; each role's
+    // steps on its own side, and no codes.
+    auto firstWith = [&](const std::string& title) {
+      for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (singleSpaced(textOf(pages[p])).find(title) != std::string::npos)
+          return p;
+      }
+      return pages.size();
+    };
+    const std::size_t asking = firstWith(language.callAskingTitle);
+    const std::size_t askedFirst = firstWith(language.callAskedTitle);
+    ASSERT_LT(asking, askedFirst);
+    EXPECT_EQ(asking % 2, 0u) << "the card starts on page " << asking + 1;
+    std::string sides[2];
+    for (std::size_t p = asking; p < pages.size(); ++p) {
+      sides[p < askedFirst ? 0 : 1] += textOf(pages[p]) + " ";
+      EXPECT_FALSE(footerRange(pages[p], language).has_value())
+          << "page " << p + 1;
+      for (const Word& w : pages[p].words)
+        EXPECT_NE(w.text, kTick) << "a line of codes on page " << p + 1;
+    }
+    for (const std::string& step : language.callAsking)
+      EXPECT_NE(singleSpaced(sides[0]).find(step), std::string::npos) << step;
+    for (const std::string& step : language.callAsked)
+      EXPECT_NE(singleSpaced(sides[1]).find(step), std::string::npos) << step;
   }
   const std::string firstText = textOf(pages[0]);
   EXPECT_EQ(std::distance(std::sregex_iterator(firstText.begin(),
@@ -786,6 +813,66 @@ TEST_P(BookletCase, FitsThePage) {
   }
   EXPECT_EQ(textOf(pages[0]).find("… ") != std::string::npos,
             c.footerShortened);
+  // A member's copy says whose it is in its head, on page 1 unless names
+  // too many for it push the line on to page 2.
+  if (copy.holder) {
+    const std::string label = unspaced(language.holder + *copy.holder);
+    EXPECT_TRUE(
+        unspaced(textOf(pages[0])).find(label) != std::string::npos ||
+        (c.footerShortened &&
+         unspaced(textOf(pages.at(1))).find(label) != std::string::npos))
+        << label;
+  }
+}
+
+class BookletCase : public Booklet, public testing::WithParamInterface<Case> {};
+
+// With two names or more, a copy per member, in the order named, each from
+// its own page 1 and holding the lines of its member's pairs alone; the
+// lines shared out among all pairs, so a pair's lines are the same codes in
+// both its members' copies. Without, one copy of every line.
+TEST_P(BookletCase, FitsThePage) {
+  const Case& c = GetParam();
+  const std::string dir = dir_.path();
+  const auto r = run(dir, c.args, c.file);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> codes =
+      pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
+  const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
+  ASSERT_FALSE(pages.empty());
+  // The booklet is set in the template's language alone.
+  EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
+            std::vector<std::string>{c.language->code});
+  // One fingerprint for every copy.
+  const std::string fingerprint = fingerprintOf(pages[0], *c.language);
+  EXPECT_TRUE(looksLikeAFingerprint(fingerprint, *c.language)) << fingerprint;
+
+  const std::vector<std::string> members = pdf::membersOf(c.args);
+  std::vector<Copy> copies;
+  const std::string pageOne = c.language->pageNumber(1, 0);
+  const std::string firstPage = pageOne.substr(0, pageOne.rfind(' ') + 1);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    // A copy of an odd number of pages has a blank one after it.
+    if (pages[p].words.empty()) continue;
+    if (textOf(pages[p]).find(firstPage) != std::string::npos) {
+      Copy copy;
+      copy.firstPdfPage = p + 1;
+      const std::size_t k = copies.size();
+      if (members.size() >= 2 && k < members.size()) copy.holder = members[k];
+      copy.lines =
+          pdf::linesOfCopy(static_cast<long>(codes.size()), members.size(), k);
+      copies.push_back(copy);
+    }
+    ASSERT_FALSE(copies.empty()) << "page " << p + 1 << " before page 1";
+    copies.back().pages.push_back(pages[p]);
+    copies.back().lastPdfPage = p + 1;
+  }
+  ASSERT_EQ(copies.size(), members.size() >= 2 ? members.size() : 1u);
+  for (const Copy& copy : copies) {
+    SCOPED_TRACE("copy " + copy.holder.value_or("(none)"));
+    checkCopy(c, dir, codes, copy, fingerprint);
+    if (HasFatalFailure()) return;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionSets, BookletCase, testing::ValuesIn(kCases),

@@ -128,6 +128,14 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
     return false;
   };
   for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+    // A blank page ends a run: after a copy of an odd number of pages, or
+    // before the card by the phone, which starts on a leaf's front.
+    const auto blank = [&](std::size_t q) {
+      return std::none_of(
+          pages[q].words.begin(), pages[q].words.end(),
+          [&](const Word& w) { return w.y1 * scale < footerOf(q); });
+    };
+    if (blank(p) || blank(p + 1)) continue;
     if (runOf(pages[p]) != runOf(pages[p + 1])) continue;
     const int bottom = footerOf(p);
     ASSERT_GT(bottom, top) << "page " << p + 1;

@@ -215,6 +215,43 @@ std::vector<std::string> groupsOf(const std::string& code) {
   return groups;
 }
 
+std::vector<std::string> membersOf(const std::vector<std::string>& args) {
+  std::vector<std::string> members;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "-name") continue;
+    std::stringstream list(args[i + 1]);
+    for (std::string name; std::getline(list, name, ',');) {
+      const std::size_t first = name.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      members.push_back(
+          name.substr(first, name.find_last_not_of(' ') + 1 - first));
+    }
+  }
+  return members;
+}
+
+std::vector<long> linesOfCopy(long codes, std::size_t members,
+                              std::size_t holder) {
+  const long lines = codes / 2;
+  std::vector<long> held;
+  if (members < 2) {
+    for (long n = 1; n <= lines; ++n) held.push_back(n);
+    return held;
+  }
+  const long pairs = static_cast<long>(members * (members - 1) / 2);
+  long next = 1, k = 0;
+  for (std::size_t a = 0; a < members; ++a) {
+    for (std::size_t b = a + 1; b < members; ++b, ++k) {
+      const long n = lines / pairs + (k < lines % pairs ? 1 : 0);
+      if (a == holder || b == holder) {
+        for (long i = next; i < next + n; ++i) held.push_back(i);
+      }
+      next += n;
+    }
+  }
+  return held;
+}
+
 Gray readPgm(const std::string& data) {
   std::stringstream in(data);
   std::string magic;

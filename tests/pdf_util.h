@@ -80,6 +80,18 @@ std::vector<std::string> codesOfSource(const std::string& source);
 // in groups of four.
 std::vector<std::string> groupsOf(const std::string& code);
 
+// The members the booklet names for `-name` in args: every comma-separated
+// part, trimmed, the empty ones left out.
+std::vector<std::string> membersOf(const std::vector<std::string>& args);
+
+// The line numbers (from 1) a copy holds, as the booklet shares the lines of
+// `codes` codes out: every two of `members` members a pair, in order, each a
+// run of lines as even as can be, the first pairs taking the odd lines over.
+// With two members or more, the copy of member `holder` (from 0) holds the
+// runs of its pairs alone; otherwise the one copy holds every line.
+std::vector<long> linesOfCopy(long codes, std::size_t members,
+                              std::size_t holder);
+
 // A grey-scale page from `pdftoppm -gray` (binary PGM).
 struct Gray {
   int width = 0, height = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,29 +294,35 @@ struct PairCase {
   // Each pair's header and its lines, in page order.
   std::vector<std::pair<std::string, std::pair<int, int>>> pairs;
   const char* caution;  // the one about lines, or null
+  // The copies' holders, in order; none: one copy for everyone.
+  std::vector<std::string> holders = {};
 };
 
 // Two codes a line, the lines shared out between the pairs in the order of
 // the names; a caution for the reader on page 1 and, with the count that
-// gives each pair 20 lines, for whoever ran the program.
+// gives each pair 20 lines, for whoever ran the program. With two names or
+// more, a copy per member holding its member's pairs alone.
 const PairCase kPairCases[] = {
     {"ThreeNames",
      {"-name", "Аня,Борис,Вера", "-count", "120"},
      {{"Аня и Борис", {1, 20}},
       {"Аня и Вера", {21, 40}},
       {"Борис и Вера", {41, 60}}},
-     nullptr},
+     nullptr,
+     {"Аня", "Борис", "Вера"}},
     {"ThreeNamesFewLines",
      {"-name", "Аня,Борис,Вера", "-count", "101"},
      {{"Аня и Борис", {1, 17}},
       {"Аня и Вера", {18, 34}},
       {"Борис и Вера", {35, 50}}},
      "Осторожно: на каждую пару только 16 строк. Если проверять два раза в "
-     "месяц, хватит месяцев на 6. Попросите книгу, где строк больше."},
+     "месяц, хватит месяцев на 6. Попросите книгу, где строк больше.",
+     {"Аня", "Борис", "Вера"}},
     {"TwoNames",
      {"-name", "Аня,Борис", "-count", "40"},
      {{"Аня и Борис", {1, 20}}},
-     nullptr},
+     nullptr,
+     {"Аня", "Борис"}},
     {"NoNames", {"-count", "100"}, {{"для и", {1, 50}}}, nullptr},
     {"OneNameFewLines",
      {"-name", "Семья", "-count", "30"},
@@ -334,10 +341,28 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   const testutil::ProcessResult run = runShipped("dravelinA7.typ", c.args);
   ASSERT_EQ(run.exitStatus, 0);
   const std::vector<pdf::Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
-  // Each page of lines: the header above "Строка:", and its line numbers
-  // (a number before a tick box).
-  std::vector<std::pair<std::string, std::pair<int, int>>> shown;
+  // Each copy from its page 1: the holder's name on it, or, in the one copy
+  // for everyone, how many to print.
+  std::vector<std::vector<std::pair<std::string, std::pair<int, int>>>> copies;
+  // The codes each line shows, the same in every copy that has it.
+  std::map<int, std::string> codeOf;
   for (const pdf::Page& page : pages) {
+    const std::string text = pdf::singleSpaced(pdf::pageText(page));
+    if (text.find("стр. 1 из ") != std::string::npos) {
+      const std::size_t k = copies.size();
+      copies.emplace_back();
+      if (c.holders.empty()) {
+        EXPECT_NE(text.find("Книга кодов экземпляр каждому"), std::string::npos)
+            << text;
+      } else if (k < c.holders.size()) {
+        EXPECT_NE(text.find("экземпляр: " + c.holders[k]), std::string::npos)
+            << text;
+      }
+    }
+    if (copies.empty()) continue;
+    auto& shown = copies.back();
+    // The page's lines: the header above "Строка:", and its line numbers
+    // (a number before a tick box).
     const pdf::Word* legend = nullptr;
     for (const pdf::Word& w : page.words) {
       if (w.text == "Строка:") legend = &w;
@@ -357,8 +382,18 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
         continue;
       for (const pdf::Word& v : page.words) {
         if (v.text == "□" && std::abs(v.y1 - w.y1) < 3 && v.x0 >= w.x1 - 0.5 &&
-            v.x0 < w.x1 + 5)
+            v.x0 < w.x1 + 5) {
           numbers.push_back(std::stoi(t));
+          // Its two codes, the first words right of the box.
+          std::string right;
+          for (const pdf::Word* x : pdf::wordsRightOf(page, v))
+            right += x->text + " ";
+          const std::vector<std::string> words = pdf::tokens(right);
+          ASSERT_GE(words.size(), 2u) << "line " << t;
+          const std::string codes = words[0] + " " + words[1];
+          const auto [at, fresh] = codeOf.emplace(numbers.back(), codes);
+          EXPECT_EQ(at->second, codes) << "line " << numbers.back();
+        }
       }
     }
     std::sort(above.begin(), above.end(),
@@ -377,7 +412,17 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
     }
     EXPECT_EQ(static_cast<std::size_t>(*high - *low + 1), numbers.size());
   }
-  EXPECT_EQ(shown, c.pairs);
+  ASSERT_EQ(copies.size(), std::max<std::size_t>(1, c.holders.size()));
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    auto mine = c.pairs;
+    if (!c.holders.empty()) {
+      std::erase_if(mine, [&](const auto& pair) {
+        return (" " + pair.first + " ").find(" " + c.holders[k] + " ") ==
+               std::string::npos;
+      });
+    }
+    EXPECT_EQ(copies[k], mine) << "copy " << k + 1;
+  }
   // The head, which in large type runs on over the second card.
   const std::string first =
       pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));

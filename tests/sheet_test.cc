@@ -39,6 +39,8 @@ struct SheetWords {
   std::vector<const char*> howto;
   const char* check;
   std::vector<const char*> margin;
+  const char* pairAnd;     // between the names of a pair's header
+  const char* callAsking;  // the title on the card by the phone's front
 };
 
 const SheetWords kRussianWords{
@@ -52,6 +54,8 @@ const SheetWords kRussianWords{
      "«стр. 1» сверху", "Скрепите"},
     "Оборот листа с инструкцией",
     {"масштаб 100 %", "с двух сторон", "по длинному краю"},
+    " и ",
+    "Вы просите о важном",
 };
 const SheetWords kEnglishWords{
     "en",
@@ -64,6 +68,8 @@ const SheetWords kEnglishWords{
      "“p. 1” on top", "Clip them"},
     "Back of the instruction sheet",
     {"scale 100 %", "both sides", "on the long edge"},
+    " and ",
+    "You ask them for something important",
 };
 
 // A sheet template and the geometry it promises: cards of the given size,
@@ -496,20 +502,55 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
           << "page " << p + 1;
       EXPECT_EQ(back.row, front.row) << "page " << p + 1;
     }
-    // Every code, in order, in this copy: its groups follow one another
-    // through the copy's cards in page order.
+    // The lines of the holder's pairs, shared out among all pairs (so that
+    // a pair's lines are the same in both its members' copies), in order:
+    // their codes' groups follow one another through the copy's cards in
+    // page order, and no other line is there (a tick box a line).
+    const std::size_t k =
+        holder ? std::find(c.holders.begin(), c.holders.end(), *holder) -
+                     c.holders.begin()
+               : 0;
+    const std::vector<long> lines =
+        pdf::linesOfCopy(static_cast<long>(codes.size()), c.holders.size(), k);
     std::vector<std::string> stream;
+    std::string text;
     for (const auto& [page, card] : copy) {
       for (const std::string& w : words(card->text)) stream.push_back(w);
+      text += card->text;
     }
+    std::size_t ticks = 0;
+    for (std::size_t at = 0; (at = text.find("□", at)) != std::string::npos;
+         ++at)
+      ++ticks;
+    EXPECT_EQ(ticks, lines.size());
     std::size_t pos = 0;
-    for (const std::string& code : codes) {
-      for (const std::string& group : pdf::groupsOf(code)) {
-        while (pos < stream.size() && stream[pos] != group) ++pos;
-        ASSERT_LT(pos, stream.size()) << "code " << code << " missing";
-        ++pos;
+    for (const long n : lines) {
+      for (const std::string& code : {codes[2 * n - 2], codes[2 * n - 1]}) {
+        for (const std::string& group : pdf::groupsOf(code)) {
+          while (pos < stream.size() && stream[pos] != group) ++pos;
+          ASSERT_LT(pos, stream.size()) << "code " << code << " missing";
+          ++pos;
+        }
       }
     }
+    // The headers of its member's pairs alone.
+    text = pdf::singleSpaced(text);
+    for (std::size_t a = 0; a < c.holders.size() && c.holders.size() > 1; ++a) {
+      for (std::size_t b = a + 1; b < c.holders.size(); ++b) {
+        const std::string header =
+            c.holders[a] + paper.words->pairAnd + c.holders[b];
+        EXPECT_EQ(text.find(header) != std::string::npos, a == k || b == k)
+            << header;
+      }
+    }
+    // The card by the phone starts on a card's front, an odd page.
+    const auto call = std::find_if(copy.begin(), copy.end(), [&](auto& it) {
+      return pdf::singleSpaced(it.second->text).find(paper.words->callAsking) !=
+             std::string::npos;
+    });
+    ASSERT_NE(call, copy.end());
+    EXPECT_EQ(call->first % 2, 1)
+        << "the card by the phone: page " << call->first;
   }
 }
 
