@@ -525,10 +525,10 @@ const Case kCases[] = {
     {"EnglishThreeNamesTwelve",
      {"-alphabet-preset", "en,num", "-len", "12", "-name",
       "Anna,Ben,Christopher Montgomery"},
-     // The footer cuts the list short: the name takes the heading's second
-     // line.
+     // The footer keeps each name's first word: the list takes the
+     // heading's second line.
      {"Anna, Ben, Christopher Montgomery"},
-     true,
+     false,
      "dravelinA7En.typ",
      &booklet::kEnglish},
     {"EnglishThousandsOfLines",
