@@ -479,7 +479,8 @@ TEST_F(Protocol, DictatesLettersByTheirNames) {
 }
 
 // Characters told apart by a small mark, and letters beside the digits they
-// are taken for: page 1 names each pair the alphabet holds, and the
+// are taken for: the head names each pair the alphabet holds, after the
+// alphabet's legend, and the
 // dictation table says which of the two a character is. An alphabet without
 // such pairs gets no caution.
 TEST_F(Protocol, NamesLookAlikes) {
@@ -509,11 +510,20 @@ TEST_F(Protocol, NamesLookAlikes) {
     const std::string text = textOf("dravelinA7.typ", args);
     for (const std::string& s : c.shown)
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    // The pairs are named on the first page, with the rules.
-    const std::string first =
-        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
-    EXPECT_EQ(first.find("Не спутайте") != std::string::npos, !c.shown.empty())
-        << first;
+    // The pairs are named beside the alphabet: on its legend's page, after
+    // it.
+    std::string legendPage;
+    for (int p = 1; p <= 3 && legendPage.empty(); ++p) {
+      const std::string page =
+          pdf::singleSpaced(tool({"pdftotext", "-f", std::to_string(p), "-l",
+                                  std::to_string(p), "out.pdf", "-"}));
+      if (page.find("Алфавит (") != std::string::npos) legendPage = page;
+    }
+    ASSERT_FALSE(legendPage.empty());
+    const std::size_t named = legendPage.find("Не спутайте");
+    EXPECT_EQ(named != std::string::npos, !c.shown.empty()) << legendPage;
+    if (named != std::string::npos)
+      EXPECT_GT(named, legendPage.find("Алфавит (")) << legendPage;
   }
 }
 
