@@ -175,7 +175,10 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
       if (first < 0) first = y;
       for (const Word* w : words) last = std::max(last, w->y1);
     }
-    EXPECT_GT(last - first, (bottom - lowest) / scale)
+    // The room for it: less the half line between two parts and the half
+    // line the text area ends above the footer (10 pt text, 1.35 apart).
+    const double gaps = 1.35 * 10;
+    EXPECT_GT(last - first, (bottom - lowest) / scale - gaps)
         << "page " << p + 1 << " of " << pages.size() << " is "
         << static_cast<int>(empty * 100)
         << " % empty, and the next page's first part would fit there";
