@@ -478,6 +478,16 @@ struct Case {
 const std::string kEmail =
     "ivan.petrovich.sidorov-the-third@example-long-domain.com";
 
+const std::string kManyNames = [] {
+  std::string names;
+  for (int i = 0; i < 24; ++i) {
+    const std::string n = std::to_string(100 + i);
+    names += (i ? "," : "") +
+             std::string("Alexandra-Victoria Konstantinopolska ") + n;
+  }
+  return names;
+}();
+
 // Lengths up to 5000 and counts up to 20 000 (not both at once), name lists
 // with empty parts and long names, alphabets that mean something in Typst.
 const Case kCases[] = {
@@ -510,6 +520,15 @@ const Case kCases[] = {
      {"Аня, Борис, Вера, Глеб, Дарья, Егор, Жанна, Зиновий, Ирина, " + kEmail},
      true},
     {"OneColumn", {"-len", "21", "-count", "41", "-alphabet-preset", "ru"}, {}},
+    // A name without a space wider than the page breaks inside it on page
+    // 1; the footer's line cuts it short.
+    {"LongAddress",
+     {"-name", "konstantin.konstantinopolsky@example.com"},
+     {},
+     true},
+    // The most names, each of 40 characters: they follow page 1's box over
+    // the next pages, and the footer gives their initials.
+    {"TwentyFourLongNames", {"-name", kManyNames}, {}, true},
     // A long run of lines leaves no stub on its last page; the Russian
     // alphabet's dictation table takes two cards.
     {"LongRun", {"-len", "8", "-count", "600", "-alphabet-preset", "ru"}, {}},
@@ -718,7 +737,8 @@ TEST_P(BookletCase, FitsThePage) {
     if (run.size() == 2) {
       EXPECT_EQ(run[0].first % 2, 0u) << "a pair's lines across two leaves";
     }
-    // A page as full as any other of the run is no stub; a line that goes
+    // A page half as full as the fullest of the run is no stub (cards of
+    // two lines of long codes leave one to an odd count); a line that goes
     // on over the next card (one longer than a card) leaves its run out.
     std::size_t lines = 0, most = 0;
     for (const auto& [p, n] : run) lines += n, most = std::max(most, n);
@@ -726,7 +746,7 @@ TEST_P(BookletCase, FitsThePage) {
         end == *ends.begin() ? 1 : *std::prev(ends.find(end)) + 1;
     const bool whole = lines == static_cast<std::size_t>(end - first + 1);
     if (run.size() > 1 && whole)
-      EXPECT_GE(run.back().second, std::min<std::size_t>(3, most));
+      EXPECT_GE(run.back().second, std::min<std::size_t>(3, (most + 1) / 2));
   }
 
   // The dictation table on cards of its own shares its entries out evenly.
