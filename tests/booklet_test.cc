@@ -480,6 +480,16 @@ struct Case {
 const std::string kEmail =
     "ivan.petrovich.sidorov-the-third@example-long-domain.com";
 
+const std::string kManyNames = [] {
+  std::string names;
+  for (int i = 0; i < 24; ++i) {
+    const std::string n = std::to_string(100 + i);
+    names += (i ? "," : "") +
+             std::string("Alexandra-Victoria Konstantinopolska ") + n;
+  }
+  return names;
+}();
+
 // Lengths up to 5000 and counts up to 20 000 (not both at once), name lists
 // with empty parts and long names, alphabets that mean something in Typst.
 const Case kCases[] = {
@@ -512,6 +522,20 @@ const Case kCases[] = {
      {"Аня, Борис, Вера, Глеб, Дарья, Егор, Жанна, Зиновий, Ирина, " + kEmail},
      true},
     {"OneColumn", {"-len", "21", "-count", "41", "-alphabet-preset", "ru"}, {}},
+    // A name without a space wider than the page breaks inside it on page
+    // 1; the footer's line cuts it short.
+    {"LongAddress",
+     {"-name", "konstantin.konstantinopolsky@example.com"},
+     {},
+     true},
+    // The most names, each of 40 characters: they follow page 1's box over
+    // the next pages, and the footer gives their initials.
+    {"TwentyFourLongNames", {"-name", kManyNames}, {}, true},
+    // A long run of lines leaves no stub on its last page; the Russian
+    // alphabet's dictation table takes two cards.
+    {"LongRun", {"-len", "8", "-count", "600", "-alphabet-preset", "ru"}, {}},
+    // An odd count: the last code is on no line, and page 1 says so.
+    {"OddCount", {"-count", "3"}, {}},
     {"NoCodes", {"-count", "0"}, {}},
     {"DigitsOnly",
      {"-len", "12", "-count", "100", "-alphabet-preset", "num"},
@@ -527,15 +551,21 @@ const Case kCases[] = {
     {"EnglishThreeNamesTwelve",
      {"-alphabet-preset", "en,num", "-len", "12", "-name",
       "Anna,Ben,Christopher Montgomery"},
-     // The footer cuts the list short: the name takes the heading's second
-     // line.
+     // The footer keeps each name's first word: the list takes the
+     // heading's second line.
      {"Anna, Ben, Christopher Montgomery"},
-     true,
+     false,
      "dravelinA7En.typ",
      &booklet::kEnglish},
     {"EnglishThousandsOfLines",
      {"-len", "4", "-count", "2400", "-name", "Anna,Ben"},
      {"Anna, Ben"},
+     false,
+     "dravelinA7En.typ",
+     &booklet::kEnglish},
+    {"EnglishSpelling",
+     {"-alphabet-preset", "en,num", "-count", "40"},
+     {},
      false,
      "dravelinA7En.typ",
      &booklet::kEnglish},
@@ -666,6 +696,12 @@ void checkCopy(const Case& c, const std::string& dir,
     const Page& page = pages[codePages[i]];
     const std::vector<long> here = entriesOf(page);
     if (ends.contains(*std::max_element(here.begin(), here.end()))) continue;
+    // A page that gives lines to its pair's last page, so that the last
+    // holds no stub, leaves that page a quarter of a page's lines at most.
+    const std::vector<long> after = entriesOf(pages[codePages[i + 1]]);
+    if (ends.contains(*std::max_element(after.begin(), after.end())) &&
+        after.size() <= here.size() / 3 + 3)
+      continue;
     const double footer = footerOf(page);
     double lowest = 0;
     for (const Word& w : page.words) {
@@ -684,6 +720,52 @@ void checkCopy(const Case& c, const std::string& dir,
     if (ticks.size() == 1) nextCode = nextLowest - ticks[0] + kPitch;
     EXPECT_LT(footer - lowest, std::max(kPitch, nextCode) + 8)
         << "page " << codePages[i] + 1 << " has room for more codes";
+  }
+
+  // Each pair's lines on one page, or on the two sides of one leaf (pages
+  // 2k − 1 and 2k), or, when they need more, with at least three lines on
+  // their last page.
+  std::map<long, std::vector<std::pair<std::size_t, std::size_t>>> runs;
+  for (std::size_t p : codePages) {
+    std::map<long, std::size_t> here;  // run's end -> lines on this page
+    for (long n : entriesOf(pages[p])) ++here[*ends.lower_bound(n)];
+    for (const auto& [end, n] : here) runs[end].push_back({p, n});
+  }
+  for (const auto& [end, run] : runs) {
+    SCOPED_TRACE("lines up to " + std::to_string(end));
+    if (run.size() == 2) {
+      EXPECT_EQ(run[0].first % 2, 0u) << "a pair's lines across two leaves";
+    }
+    // A page half as full as the fullest of the run is no stub (cards of
+    // two lines of long codes leave one to an odd count); a line that goes
+    // on over the next card (one longer than a card) leaves its run out.
+    std::size_t lines = 0, most = 0;
+    for (const auto& [p, n] : run) lines += n, most = std::max(most, n);
+    const long first =
+        end == *ends.begin() ? 1 : *std::prev(ends.find(end)) + 1;
+    const bool whole = lines == static_cast<std::size_t>(end - first + 1);
+    if (run.size() > 1 && whole)
+      EXPECT_GE(run.back().second, std::min<std::size_t>(3, (most + 1) / 2));
+  }
+
+  // The dictation table on cards of its own shares its entries out evenly.
+  std::vector<std::size_t> spelled;
+  bool inTable = false;
+  for (const Page& page : pages) {
+    const std::string text = singleSpaced(textOf(page));
+    if (text.find(language.callAskingTitle) != std::string::npos ||
+        text.find(language.callAskedTitle) != std::string::npos)
+      break;
+    inTable = inTable || text.find(language.dictation) != std::string::npos;
+    if (!inTable) continue;
+    spelled.push_back(static_cast<std::size_t>(
+        std::count_if(page.words.begin(), page.words.end(),
+                      [](const Word& w) { return w.text == "—"; })));
+  }
+  if (spelled.size() > 1) {
+    EXPECT_GE(2 * *std::min_element(spelled.begin(), spelled.end()),
+              *std::max_element(spelled.begin(), spelled.end()))
+        << "the dictation table leaves a few entries alone";
   }
 
   // The last page of codes has balanced columns.
@@ -707,6 +789,18 @@ void checkCopy(const Case& c, const std::string& dir,
                 "-l", std::to_string(copy.lastPdfPage), "out.pdf", "-"})),
       codeChars);
   ASSERT_EQ(shown.size(), copy.lines.size());
+  // An odd count's last code is on no line: the head says how many are.
+  if (codes.size() % 2 == 1 && codes.size() > 1) {
+    std::string head;
+    for (std::size_t p = 0; p < std::min<std::size_t>(2, pages.size()); ++p)
+      head += textOf(pages[p]) + " ";
+    const std::string inLines = std::to_string(codes.size() - 1);
+    head = singleSpaced(head);
+    EXPECT_TRUE(head.find("в строках " + inLines + " из них") !=
+                    std::string::npos ||
+                head.find(inLines + " of them in lines") != std::string::npos)
+        << head;
+  }
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const long n = copy.lines[i];
     ASSERT_EQ(shown[i].number, n);

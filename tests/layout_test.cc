@@ -183,7 +183,10 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
       if (first < 0) first = y;
       for (const Word* w : words) last = std::max(last, w->y1);
     }
-    EXPECT_GT(last - first, (bottom - lowest) / scale)
+    // The room for it: less the half line between two parts and the half
+    // line the text area ends above the footer (10 pt text, 1.35 apart).
+    const double gaps = 1.35 * 10;
+    EXPECT_GT(last - first, (bottom - lowest) / scale - gaps)
         << "page " << p + 1 << " of " << pages.size() << " is "
         << static_cast<int>(empty * 100)
         << " % empty, and the next page's first part would fit there";
@@ -206,6 +209,89 @@ INSTANTIATE_TEST_SUITE_P(
          "dravelinA7En.typ"},
     }),
     nameOf);
+
+// Type on its baseline: every word of a text line stands on the line's
+// baseline, inline code characters among the reading text included (a box
+// around them would stand on its bottom edge, 2 pt higher). A word box
+// reaches from the font's ascent to its descent, so the baseline is the
+// descent above the box's foot: DejaVu Sans Mono's 0.240 of a box 1.0 em
+// deep, Libertinus Serif's 0.246 of one 1.14 em deep. Monospace words are
+// known by their width, 0.602 em a character (a line's number ends in
+// the serif's full stop). On the large print sheets
+// the cards lie turned a quarter, the fronts' one way and the backs' the
+// other, one card on each half of the sheet.
+struct Oriented {
+  double lo, hi;  // across the line, toward the glyphs' foot
+  double base;
+  double along;  // the word's middle along the line
+};
+Oriented orient(const Word& w, int turn) {
+  const double length = turn == 0 ? w.x1 - w.x0 : w.y1 - w.y0;
+  const double across = turn == 0 ? w.y1 - w.y0 : w.x1 - w.x0;
+  const double chars = static_cast<double>(pdf::characters(w.text).size());
+  // A line's number is monospace digits and the serif's full stop.
+  const double advance = 1233.0 / 2048;  // of a box 1 em deep
+  const double dot = length - advance * (chars - 1) * across;
+  const bool mono =
+      std::abs(length - advance * chars * across) < 0.003 * across ||
+      (chars > 1 && w.text.ends_with(".") && dot > 0.15 * across &&
+       dot < 0.35 * across);
+  const double descent = mono ? 0.2402 : 0.246 / 1.14;
+  if (turn == 0) return {w.y0, w.y1, w.y1 - descent * across, 0};
+  const double along = (w.y0 + w.y1) / 2;
+  if (turn < 0) return {w.x0, w.x1, w.x1 - descent * across, along};
+  return {-w.x1, -w.x0, -(w.x0 + descent * across), along};
+}
+
+class Baselines : public Layout, public testing::WithParamInterface<Options> {};
+
+TEST_P(Baselines, EveryWordOnItsLine) {
+  ASSERT_NO_FATAL_FAILURE(runOn(GetParam().file, GetParam().args));
+  const bool sheets = std::string(GetParam().file) != "dravelinA7.typ" &&
+                      std::string(GetParam().file) != "dravelinA7En.typ";
+  std::size_t lines = 0;
+  for (const Page& page : pdf::boxesOf(dir_.path(), "out.pdf")) {
+    // Sheets: the printing sheet upright, then fronts and backs.
+    const int turn = !sheets || page.words.empty() || page.words[0].page <= 2
+                         ? 0
+                     : page.words[0].page % 2 == 1 ? -1
+                                                   : 1;
+    std::vector<Oriented> at;
+    for (const Word& w : page.words) at.push_back(orient(w, turn));
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      for (std::size_t j = i + 1; j < at.size(); ++j) {
+        // One line: boxes that overlap by most of the smaller one.
+        const double overlap =
+            std::min(at[i].hi, at[j].hi) - std::max(at[i].lo, at[j].lo);
+        const double least = std::min(at[i].hi - at[i].lo, at[j].hi - at[j].lo);
+        // Large print's two cards meet across the middle of the sheet.
+        const bool sameCard =
+            (at[i].along < page.height / 2) == (at[j].along < page.height / 2);
+        if (overlap < 0.6 * least || !sameCard) continue;
+        ++lines;
+        EXPECT_NEAR(at[i].base, at[j].base, 0.5)
+            << "page " << page.words[i].page << ": \"" << page.words[i].text
+            << "\" and \"" << page.words[j].text << "\"";
+      }
+    }
+  }
+  EXPECT_GT(lines, 0u);
+}
+
+// The head's inline code text in every size: the digits and the letters
+// taken for them, the look-alike pairs, Latin letters among Cyrillic ones.
+INSTANTIATE_TEST_SUITE_P(Templates, Baselines,
+                         testing::ValuesIn(std::vector<Options>{
+                             {"A7",
+                              {"-alphabet", "АBВ0О1Il3З", "-count", "40"}},
+                             {"A7English",
+                              {"-alphabet-preset", "en,num", "-count", "40"},
+                              "dravelinA7En.typ"},
+                             {"A4LargeEnglish",
+                              {"-alphabet", "АBВ0О1Il3З", "-count", "40"},
+                              "dravelinA4LargeEn.typ"},
+                         }),
+                         nameOf);
 
 // The A7 pages are cut along a frame on their edge; a printer that sets
 // each pixel black or white must keep it whole, at 150 dpi as at 300.

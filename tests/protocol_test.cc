@@ -572,11 +572,11 @@ TEST_F(Protocol, DictatesLettersByTheirNames) {
 }
 
 // Characters told apart by a small mark, letters beside the digits they are
-// taken for, and one shape in two scripts: page 1 names each pair the
-// alphabet holds, the same pairs as the program's caution and in its order,
-// and the dictation table says which of two marked twins a character is.
-// The slant line shows Latin letters alone. An alphabet without such pairs
-// gets no caution.
+// taken for, and one shape in two scripts: the head names each pair the
+// alphabet holds, after the alphabet's legend, the same pairs as the
+// program's caution and in its order, and the dictation table says which of
+// two marked twins a character is. The slant line shows Latin letters
+// alone. An alphabet without such pairs gets no caution.
 TEST_F(Protocol, NamesLookAlikes) {
   const struct {
     std::vector<std::string> args;
@@ -617,11 +617,20 @@ TEST_F(Protocol, NamesLookAlikes) {
         pdf::withoutDigitMarks(tool({"pdftotext", "-raw", "out.pdf", "-"})));
     for (const std::string& s : c.shown)
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    // The pairs are named on the first page, with the rules.
-    const std::string first =
-        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
-    EXPECT_EQ(first.find("Не спутайте") != std::string::npos, !c.shown.empty())
-        << first;
+    // The pairs are named beside the alphabet: on its legend's page, after
+    // it.
+    std::string legendPage;
+    for (int p = 1; p <= 3 && legendPage.empty(); ++p) {
+      const std::string page =
+          pdf::singleSpaced(tool({"pdftotext", "-f", std::to_string(p), "-l",
+                                  std::to_string(p), "out.pdf", "-"}));
+      if (page.find("Алфавит (") != std::string::npos) legendPage = page;
+    }
+    ASSERT_FALSE(legendPage.empty());
+    const std::size_t named = legendPage.find("Не спутайте");
+    EXPECT_EQ(named != std::string::npos, !c.shown.empty()) << legendPage;
+    if (named != std::string::npos)
+      EXPECT_GT(named, legendPage.find("Алфавит (")) << legendPage;
     // The program's caution: the same pairs, each character with its code
     // point.
     const std::string head = "легко спутать: ";
@@ -632,9 +641,9 @@ TEST_F(Protocol, NamesLookAlikes) {
     told.erase(told.find(';'));
     for (std::size_t at; (at = told.find(" (U+")) != std::string::npos;)
       told.erase(at, told.find(')', at) + 1 - at);
-    EXPECT_NE(first.find("Не спутайте: " + told + "."), std::string::npos)
+    EXPECT_NE(legendPage.find("Не спутайте: " + told + "."), std::string::npos)
         << told << "\n"
-        << first;
+        << legendPage;
   }
 }
 
