@@ -583,7 +583,11 @@ TEST_P(BookletCase, FitsThePage) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> codes =
       pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
-  const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
+  // First the page that says how to print at home, then the booklet.
+  const std::vector<Page> all = pdf::boxesOf(dir, "out.pdf");
+  ASSERT_FALSE(all.empty());
+  EXPECT_TRUE(pdf::isPrintHowto(all[0])) << pdf::pageText(all[0]);
+  const std::vector<Page> pages = pdf::bookletPages(all);
   ASSERT_FALSE(pages.empty());
   // The booklet is set in the template's language alone.
   EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
@@ -800,8 +804,8 @@ TEST_F(Booklet, EveryRunHasItsOwnFingerprint) {
   for (const char* output : {"one", "two", "three"}) {
     const auto r = run(dir_.path(), {"-output", output});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const std::vector<Page> pages =
-        pdf::boxesOf(dir_.path(), std::string(output) + ".pdf");
+    const std::vector<Page> pages = pdf::bookletPages(
+        pdf::boxesOf(dir_.path(), std::string(output) + ".pdf"));
     ASSERT_FALSE(pages.empty());
     const std::string fingerprint = fingerprintOf(pages[0]);
     EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;

@@ -128,9 +128,9 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   // A caution comes before the figures and stays on page 1; the figures
   // follow it, on page 2 when page 1 is full.
   const std::string first =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 1));
   const std::string head =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 2));
   EXPECT_NE(head.find(std::string("Угадать код с одной попытки: ") + c.odds),
             std::string::npos)
       << head;
@@ -186,6 +186,7 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
         pdf::grayPages(dir_.path(), output + ".pdf", dpi);
     const int least = static_cast<int>(45 / 25.4 * dpi);
     const int pitch = static_cast<int>(9 / 25.4 * dpi);
+    const int frame = static_cast<int>(2 / 25.4 * dpi);
     std::size_t lines = 0;
     std::string text;
     for (std::size_t p = at; p < pages.size(); ++p) {
@@ -202,8 +203,9 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
           run = g.ink(x, y) ? run + 1 : 0;
           longest = std::max(longest, run);
         }
-        // The cutting frame runs along the page's edge: left out.
-        const bool line = longest >= least && y > 4 && y < g.height - 5;
+        // The cutting frame runs 1.5 mm inside the page's edge: left out.
+        const bool line =
+            longest >= least && y > frame && y < g.height - 1 - frame;
         if (line && !inLine) {
           ++lines;
           EXPECT_GE(y - last, pitch) << "phone lines closer than 9 mm at " << y
@@ -366,7 +368,7 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   EXPECT_EQ(shown, c.pairs);
   // The head, which in large type runs on over the second card.
   const std::string first =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 2));
   const std::size_t caution = first.find("Осторожно: на каждую пару");
   const std::size_t fewer = first.find("Осторожно: всего");
   if (c.caution == nullptr) {
@@ -456,7 +458,7 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
     std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
     textOf("dravelinA7En.typ", args);
     const std::string first =
-        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+        pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 1));
     EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
     // In words the reader uses, with no option of the program.
     if (cyrillic) {
@@ -511,7 +513,7 @@ TEST_F(Protocol, NamesLookAlikes) {
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     // The pairs are named on the first page, with the rules.
     const std::string first =
-        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+        pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 1));
     EXPECT_EQ(first.find("Не спутайте") != std::string::npos, !c.shown.empty())
         << first;
   }
