@@ -932,8 +932,13 @@ TEST_P(BookletCase, FitsThePage) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> codes =
       pdf::codesOfSource(testutil::readFile(dir + "/out.typ"));
-  const std::vector<Page> pages = pdf::boxesOf(dir, "out.pdf");
+  // First the page that says how to print at home, then the booklet.
+  const std::vector<Page> all = pdf::boxesOf(dir, "out.pdf");
+  ASSERT_FALSE(all.empty());
+  EXPECT_TRUE(pdf::isPrintHowto(all[0])) << pdf::pageText(all[0]);
+  const std::vector<Page> pages = pdf::bookletPages(all);
   ASSERT_FALSE(pages.empty());
+  const std::size_t skipped = all.size() - pages.size();
   // The booklet is set in the template's language alone.
   EXPECT_EQ(pdf::languagesOf(dir, "out.pdf"),
             std::vector<std::string>{c.language->code});
@@ -950,7 +955,7 @@ TEST_P(BookletCase, FitsThePage) {
     if (pages[p].words.empty()) continue;
     if (textOf(pages[p]).find(firstPage) != std::string::npos) {
       Copy copy;
-      copy.firstPdfPage = p + 1;
+      copy.firstPdfPage = skipped + p + 1;
       const std::size_t k = copies.size();
       if (members.size() >= 2 && k < members.size()) copy.holder = members[k];
       copy.lines =
@@ -959,7 +964,7 @@ TEST_P(BookletCase, FitsThePage) {
     }
     ASSERT_FALSE(copies.empty()) << "page " << p + 1 << " before page 1";
     copies.back().pages.push_back(pages[p]);
-    copies.back().lastPdfPage = p + 1;
+    copies.back().lastPdfPage = skipped + p + 1;
   }
   ASSERT_EQ(copies.size(), members.size() >= 2 ? members.size() : 1u);
   for (const Copy& copy : copies) {
@@ -981,8 +986,8 @@ TEST_F(Booklet, EveryRunHasItsOwnFingerprint) {
   for (const char* output : {"one", "two", "three"}) {
     const auto r = run(dir_.path(), {"-output", output});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const std::vector<Page> pages =
-        pdf::boxesOf(dir_.path(), std::string(output) + ".pdf");
+    const std::vector<Page> pages = pdf::bookletPages(
+        pdf::boxesOf(dir_.path(), std::string(output) + ".pdf"));
     ASSERT_FALSE(pages.empty());
     const std::string fingerprint = fingerprintOf(pages[0]);
     EXPECT_TRUE(looksLikeAFingerprint(fingerprint)) << fingerprint;

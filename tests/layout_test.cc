@@ -1,8 +1,8 @@
 // How the booklet's pages are filled, through the real program and
 // typesetter: no code split between cards that are cut apart, no page but
-// the last left largely empty, a cutting frame that survives a 1-bit
-// print, large print that is large, and a bar under every digit of a code
-// in every script.
+// the last left largely empty, a cutting frame inside the page that
+// survives a 1-bit print, large print that is large, and a bar under every
+// digit of a code in every script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,13 +107,16 @@ TEST_P(FreeRoom, AtMostAThirdOnEveryPageButTheLast) {
   ASSERT_NO_FATAL_FAILURE(runOn(GetParam().file, GetParam().args));
   const int dpi = 100;
   const double scale = dpi / 72.0;
-  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
-  const std::vector<pdf::Gray> images =
-      pdf::grayPages(dir_.path(), "out.pdf", dpi);
-  ASSERT_EQ(images.size(), pages.size());
+  const std::vector<Page> all = pdf::boxesOf(dir_.path(), "out.pdf");
+  std::vector<pdf::Gray> images = pdf::grayPages(dir_.path(), "out.pdf", dpi);
+  ASSERT_EQ(images.size(), all.size());
+  // The page that says how to print is no page of the booklet.
+  const std::vector<Page> pages = pdf::bookletPages(all);
+  images.erase(images.begin(), images.begin() + (all.size() - pages.size()));
   ASSERT_GE(pages.size(), 2u);
   const int top = static_cast<int>(3.5 * pdf::kPointsPerMm * scale);
-  const int frame = static_cast<int>(1.5 * pdf::kPointsPerMm * scale);
+  // Inside the cutting frame, which stands 1.5 mm in from the page edge.
+  const int frame = static_cast<int>(2.5 * pdf::kPointsPerMm * scale);
   const auto footerOf = [&](std::size_t p) {
     double footer = 0;
     for (const Word& w : pages[p].words) {
@@ -293,29 +296,68 @@ INSTANTIATE_TEST_SUITE_P(Templates, Baselines,
                          }),
                          nameOf);
 
-// The A7 pages are cut along a frame on their edge; a printer that sets
-// each pixel black or white must keep it whole, at 150 dpi as at 300.
-TEST_F(Layout, CuttingFrameSurvivesOneBitPrint) {
+// The A7 pages are cut along a frame 1.5 mm inside the page edge, so that
+// it stays whole when the pages are printed several to a sheet and shrunk
+// to a printer's margins, and neighbouring pages' frames stay apart: whole
+// where a printer sets each pixel black or white, at 150 dpi as at 300;
+// nothing printed between it and the edge; every word inside it. The page
+// that says how to print has none, being no page to keep.
+TEST_F(Layout, CuttingFrameInsideThePage) {
   ASSERT_NO_FATAL_FAILURE(runOn("dravelinA7.typ", {"-count", "10"}));
+  const std::vector<Page> pages = pdf::boxesOf(dir_.path(), "out.pdf");
+  ASSERT_GE(pages.size(), 2u);
+  ASSERT_TRUE(pdf::isPrintHowto(pages[0]));
+  const double inset = 1.5 * pdf::kPointsPerMm, stroke = 0.5;
+  for (std::size_t p = 1; p < pages.size(); ++p) {
+    for (const Word& w : pages[p].words) {
+      EXPECT_TRUE(w.x0 > inset + stroke && w.y0 > inset + stroke &&
+                  w.x1 < pages[p].width - inset - stroke &&
+                  w.y1 < pages[p].height - inset - stroke)
+          << "\"" << w.text << "\" on page " << p + 1 << " reaches the frame";
+    }
+  }
   for (int dpi : {150, 300}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
-    for (const pdf::Gray& g : pdf::grayPages(dir_.path(), "out.pdf", dpi)) {
-      auto edge = [&](bool vertical, bool far) {
+    const std::vector<pdf::Gray> images =
+        pdf::grayPages(dir_.path(), "out.pdf", dpi);
+    ASSERT_EQ(images.size(), pages.size());
+    const double perMm = dpi / 25.4;
+    const int line = static_cast<int>(std::lround(1.5 * perMm));
+    for (std::size_t p = 0; p < images.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const pdf::Gray& g = images[p];
+      // Of the stretch of a side's frame line, the share with ink within
+      // a pixel of where the line runs; and whether there is any ink
+      // between that side's edge and a pixel short of the line.
+      auto side = [&](bool vertical, bool far) {
         const int length = vertical ? g.height : g.width;
-        int inked = 0;
+        const int across = vertical ? g.width : g.height;
+        auto ink = [&](int along, int in) {
+          const int at = far ? across - 1 - in : in;
+          return vertical ? g.ink(at, along) : g.ink(along, at);
+        };
+        int inked = 0, stretch = 0;
+        bool outside = false;
         for (int i = 0; i < length; ++i) {
+          for (int d = 0; d < line - 1; ++d) outside = outside || ink(i, d);
+          if (i <= line + 1 || i >= length - line - 2) continue;
+          ++stretch;
           bool any = false;
-          for (int d = 0; d < 2; ++d) {
-            const int across =
-                far ? (vertical ? g.width : g.height) - 1 - d : d;
-            any = any || (vertical ? g.ink(across, i) : g.ink(i, across));
-          }
+          for (int d = line - 1; d <= line + 1; ++d) any = any || ink(i, d);
           inked += any;
         }
-        return static_cast<double>(inked) / length;
+        return std::pair{static_cast<double>(inked) / stretch, outside};
       };
       for (bool vertical : {false, true}) {
-        for (bool far : {false, true}) EXPECT_GT(edge(vertical, far), 0.99);
+        for (bool far : {false, true}) {
+          const auto [share, outside] = side(vertical, far);
+          if (p == 0) {
+            EXPECT_LT(share, 0.5);
+          } else {
+            EXPECT_GT(share, 0.99);
+          }
+          EXPECT_FALSE(outside) << "ink between the frame and the edge";
+        }
       }
     }
   }
@@ -365,8 +407,7 @@ TEST_F(Layout, CjkAlphabetWithFontPath) {
                                "30", "-font-path", fonts}));
   EXPECT_NE(pdf::tool(dir_.path(), {"pdffonts", "out.pdf"}).find("CJK"),
             std::string::npos);
-  const std::string text =
-      pdf::tool(dir_.path(), {"pdftotext", "-l", "1", "out.pdf", "-"});
+  const std::string text = pdf::bookletText(dir_.path(), "out.pdf", 1);
   for (const char* c : {"日", "月", "火", "水", "木"})
     EXPECT_NE(text.find(c), std::string::npos) << c;
 }

@@ -181,6 +181,38 @@ std::string pageText(const Page& page) {
   return text;
 }
 
+const std::vector<std::string> kNotBooklet = {
+    "Эта страница — не часть книги.", "This page is not part of the booklet."};
+
+bool isPrintHowto(const Page& page) {
+  const std::string text = singleSpaced(pageText(page));
+  return std::any_of(kNotBooklet.begin(), kNotBooklet.end(),
+                     [&](const std::string& sentence) {
+                       return text.find(sentence) != std::string::npos;
+                     });
+}
+
+std::vector<Page> bookletPages(std::vector<Page> pages) {
+  if (!pages.empty() && isPrintHowto(pages.front())) {
+    pages.erase(pages.begin());
+    for (Page& page : pages) {
+      for (Word& w : page.words) --w.page;
+    }
+  }
+  return pages;
+}
+
+std::string bookletText(const std::string& dir, const std::string& file,
+                        int last, int first) {
+  Page front;
+  for (const std::string& word :
+       tokens(tool(dir, {"pdftotext", "-l", "1", file, "-"})))
+    front.words.push_back({1, 0, 0, 0, 0, word});
+  const int skip = isPrintHowto(front) ? 1 : 0;
+  return tool(dir, {"pdftotext", "-f", std::to_string(first + skip), "-l",
+                    std::to_string(last + skip), file, "-"});
+}
+
 std::vector<std::string> codesOfSource(const std::string& source) {
   const std::string marker = "/* codes */ #let codes = (\n";
   std::size_t at = source.find(marker);

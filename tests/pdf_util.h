@@ -69,6 +69,19 @@ std::vector<std::string> languagesOf(const std::string& dir,
 // Every word of a page, separated by spaces.
 std::string pageText(const Page& page);
 
+// An A7 booklet opens with a page that says how to print it at home and
+// that it is no page of the booklet, in one of these sentences.
+extern const std::vector<std::string> kNotBooklet;
+// Whether a page is that page.
+bool isPrintHowto(const Page& page);
+// The booklet's own pages: those after a first page that says how to print
+// (all of them where there is none, as on the sheets' cards).
+std::vector<Page> bookletPages(std::vector<Page> pages);
+// The text pdftotext gives for the booklet's own pages first to last (from
+// 1) of a PDF in dir, a first page that says how to print left out.
+std::string bookletText(const std::string& dir, const std::string& file,
+                        int last, int first = 1);
+
 // The words on the line of `from` and right of it, left to right.
 std::vector<const Word*> wordsRightOf(const Page& page, const Word& from);
 

@@ -130,9 +130,9 @@ TEST_P(FirstPage, GivesTheOddsAndWarns) {
   // A caution comes before the figures and stays on page 1; the figures
   // follow it, on page 2 when page 1 is full.
   const std::string first =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 1));
   const std::string head =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 2));
   EXPECT_NE(head.find(std::string("Угадать код с одной попытки: ") + c.odds),
             std::string::npos)
       << head;
@@ -200,6 +200,7 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
         pdf::grayPages(dir_.path(), output + ".pdf", dpi);
     const int least = static_cast<int>(45 / 25.4 * dpi);
     const int pitch = static_cast<int>(9 / 25.4 * dpi);
+    const int frame = static_cast<int>(2 / 25.4 * dpi);
     std::size_t lines = 0;
     std::string text;
     for (std::size_t p = at; p < pages.size(); ++p) {
@@ -216,8 +217,9 @@ TEST_F(Protocol, LeavesLinesForPhonesCardsAndHomes) {
           run = g.ink(x, y) ? run + 1 : 0;
           longest = std::max(longest, run);
         }
-        // The cutting frame runs along the page's edge: left out.
-        const bool line = longest >= least && y > 4 && y < g.height - 5;
+        // The cutting frame runs 1.5 mm inside the page's edge: left out.
+        const bool line =
+            longest >= least && y > frame && y < g.height - 1 - frame;
         if (line && !inLine) {
           ++lines;
           EXPECT_GE(y - last, pitch) << "phone lines closer than 9 mm at " << y
@@ -425,7 +427,7 @@ TEST_P(PairPages, HeadedWithBothNamesAndSharedInOrder) {
   }
   // The head, which in large type runs on over the second card.
   const std::string first =
-      pdf::singleSpaced(tool({"pdftotext", "-l", "2", "out.pdf", "-"}));
+      pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 2));
   const std::size_t caution = first.find("Осторожно: на каждую пару");
   const std::size_t fewer = first.find("Осторожно: всего");
   if (c.caution == nullptr) {
@@ -520,7 +522,7 @@ TEST_F(Protocol, EnglishBookletWarnsOfCyrillicCodes) {
     std::filesystem::remove(std::filesystem::path(dir_.path()) / "out.pdf");
     textOf("dravelinA7En.typ", args);
     const std::string first =
-        pdf::singleSpaced(tool({"pdftotext", "-l", "1", "out.pdf", "-"}));
+        pdf::singleSpaced(pdf::bookletText(dir_.path(), "out.pdf", 1));
     EXPECT_EQ(first.find(caution) != std::string::npos, cyrillic) << first;
     // In words the reader uses, with no option of the program.
     if (cyrillic) {
@@ -620,7 +622,7 @@ TEST_F(Protocol, NamesLookAlikes) {
     // The pairs are named beside the alphabet: on its legend's page, after
     // it.
     std::string legendPage;
-    for (int p = 1; p <= 3 && legendPage.empty(); ++p) {
+    for (int p = 1; p <= 4 && legendPage.empty(); ++p) {
       const std::string page =
           pdf::singleSpaced(tool({"pdftotext", "-f", std::to_string(p), "-l",
                                   std::to_string(p), "out.pdf", "-"}));

@@ -402,6 +402,13 @@ TEST_P(SheetCases, CardsCopiesAndMargins) {
   for (const char* step : paper.words->howto)
     EXPECT_NE(howto.find(step), std::string::npos) << step << "\n" << howto;
   EXPECT_TRUE(check.starts_with(paper.words->check)) << check;
+  // The A7 booklet's page on printing pages several to a sheet is not
+  // among the cards: their sheets say how to print them.
+  std::string text;
+  for (const Word& w : all) text += w.text + " ";
+  text = pdf::singleSpaced(text);
+  for (const std::string& sentence : pdf::kNotBooklet)
+    EXPECT_EQ(text.find(sentence), std::string::npos) << sentence;
 
   // How to print, in the margin of every front too.
   const Sheets sheets = readSheets(paper, onSheets, c.holders);

@@ -4,8 +4,8 @@
 
 // The ten templates, as the program ships them.
 const TEMPLATES = [
-  ['dravelinA7.typ', 'ru', 'A7', 'Маленькие страницы A7 (74 × 105 мм): печать на бумаге A7 своим принтером; дома на A4 удобнее шаблон A4. Один файл на всю семью.',
-    'Small A7 pages (74 × 105 mm): A7 paper in your own printer; at home on A4, take the A4 template. One file for the whole family.'],
+  ['dravelinA7.typ', 'ru', 'A7', 'Маленькие страницы A7 (74 × 105 мм): дома на A4 или Letter, 6 страниц на листе, с одной стороны; как — на первой странице. Один файл на всю семью.',
+    'Small A7 pages (74 × 105 mm): at home on A4 or Letter, 6 pages per sheet, one side; the first page says how. One file for the whole family.'],
   ['dravelinA4.typ', 'ru', 'A4', 'Домашний принтер, A4: восемь карточек 69 × 95 мм на листе, по копии на каждого названного.',
     'A home printer, A4: eight cards of 69 × 95 mm to a sheet, one copy for each member named.'],
   ['dravelinLetter.typ', 'ru', 'Letter', 'Домашний принтер, Letter: восемь карточек 65 × 97 мм на листе.',
