@@ -744,8 +744,9 @@ void checkCopy(const Case& c, const std::string& dir,
     const long first =
         end == *ends.begin() ? 1 : *std::prev(ends.find(end)) + 1;
     const bool whole = lines == static_cast<std::size_t>(end - first + 1);
-    if (run.size() > 1 && whole)
+    if (run.size() > 1 && whole) {
       EXPECT_GE(run.back().second, std::min<std::size_t>(3, (most + 1) / 2));
+    }
   }
 
   // The dictation table on cards of its own shares its entries out evenly.

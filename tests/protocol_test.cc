@@ -631,8 +631,9 @@ TEST_F(Protocol, NamesLookAlikes) {
     ASSERT_FALSE(legendPage.empty());
     const std::size_t named = legendPage.find("Не спутайте");
     EXPECT_EQ(named != std::string::npos, !c.shown.empty()) << legendPage;
-    if (named != std::string::npos)
+    if (named != std::string::npos) {
       EXPECT_GT(named, legendPage.find("Алфавит (")) << legendPage;
+    }
     // The program's caution: the same pairs, each character with its code
     // point.
     const std::string head = "легко спутать: ";
