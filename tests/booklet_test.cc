@@ -759,9 +759,11 @@ void checkCopy(const Case& c, const std::string& dir,
       break;
     inTable = inTable || text.find(language.dictation) != std::string::npos;
     if (!inTable) continue;
-    spelled.push_back(static_cast<std::size_t>(
+    const auto entries = static_cast<std::size_t>(
         std::count_if(page.words.begin(), page.words.end(),
-                      [](const Word& w) { return w.text == "—"; })));
+                      [](const Word& w) { return w.text == "—"; }));
+    // The page left blank so that the card by the phone starts a leaf.
+    if (entries > 0) spelled.push_back(entries);
   }
   if (spelled.size() > 1) {
     EXPECT_GE(2 * *std::min_element(spelled.begin(), spelled.end()),
