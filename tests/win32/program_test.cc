@@ -78,8 +78,9 @@ TEST_F(Win32ProgramTest, TypesetterEndsWithTheProgram) {
 }
 
 TEST_F(Win32ProgramTest, SecondRunTakesTheNextName) {
+  // Forty codes: twenty lines, too many for the caution about few lines.
   for (const std::string pdf : {"out.pdf", "out_1.pdf"}) {
-    const testutil::ProcessResult result = run({"-count", "3"});
+    const testutil::ProcessResult result = run({"-count", "40"});
     EXPECT_EQ(result.exitStatus, 0u);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, savedAs(pdf));

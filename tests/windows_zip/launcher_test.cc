@@ -132,8 +132,9 @@ TEST_F(LauncherTest, TheProgramTypesetsThroughIt) {
        ""},
   };
   for (const auto& c : cases) {
+    // Forty codes: twenty lines, too many for the caution about few lines.
     std::vector<std::string> options = {"-doc", "шаблон.typ", "-count",
-                                        "3",    "-name",      "Аня Борисова"};
+                                        "40",   "-name",      "Аня Борисова"};
     options.insert(options.end(), c.options.begin(), c.options.end());
     const testutil::ProcessResult result = run(options, "", true);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
